@@ -1,0 +1,103 @@
+// Loads the core's WebAssembly module in node: its numbers must match JavaScript's own, and its
+// kernel results must be byte-identical to the native CLI's.
+'use strict';
+const { execFileSync } = require('child_process');
+const path = require('path');
+
+const [modulePath, nativeCli] = process.argv.slice(2);
+let passed = 0;
+let failed = 0;
+function check(ok, what) {
+  if (ok) passed++;
+  else {
+    failed++;
+    if (failed <= 20) console.error('FAIL', what);
+  }
+}
+
+// Deterministic doubles over the whole range: random bit patterns and decimal-looking values.
+function* sampleDoubles(count) {
+  let seed = 0x2545f491;
+  const next = () => (seed = (Math.imul(seed, 1103515245) + 12345) >>> 0);
+  const view = new DataView(new ArrayBuffer(8));
+  for (let i = 0; i < count; i++) {
+    view.setUint32(0, next());
+    view.setUint32(4, next());
+    yield view.getFloat64(0);
+    yield Math.round((next() / 2 ** 32 - 0.5) * 10 ** (next() % 12)) / 10 ** (next() % 8);
+    yield (next() / 2 ** 32) * 10 ** ((next() % 60) - 30);
+  }
+}
+
+const specials = [0, -0, 0.1 + 0.2, 1e21, 1e-7, 123456789012345680000, 2.5, -2.5, 0.5, -0.5,
+  0.49999999999999994, 1.005, 5e-324, Number.MAX_VALUE, NaN, Infinity, -Infinity, 1e-6, 1e-7];
+
+function checkNumbers(core) {
+  for (const x of [...specials, ...sampleDoubles(5000)]) {
+    check(core.jsNumber(x) === String(x), `jsNumber(${x})`);
+    check(Object.is(core.jsRound(x), Math.round(x)), `jsRound(${x})`);
+    if (Math.abs(x) < 1e21 || !Number.isFinite(x)) {
+      const digits = Math.abs(Math.floor(x * 7)) % 12;
+      check(core.jsToFixed(x, digits) === x.toFixed(digits), `jsToFixed(${x}, ${digits})`);
+    }
+  }
+}
+
+const square = (x, y, s) => ({ outer: [{ x, y }, { x: x + s, y }, { x: x + s, y: y + s },
+  { x, y: y + s }], holes: [] });
+const kernelCases = [
+  ['union', { a: [square(0, 0, 10)], b: [square(5, 5, 10)] }],
+  ['union', { a: [square(0, 0, 10)], b: [square(20, 0, 10)] }],
+  ['difference', { a: [square(0, 0, 10)], b: [square(3, 3, 4)] }],
+  ['intersection', { a: [square(0, 0, 10)], b: [square(5, 5, 10)] }],
+  ['exclusiveOr', { a: [square(0, 0, 10)], b: [square(5, 5, 10)] }],
+  ['offsetRegion', { region: square(0, 0, 10), delta: 1 }],
+  ['offsetRegion', { region: square(0.123456, -7.5, 33.3), delta: -0.15 }],
+  ['kerfOffset', { region: { outer: [{ x: 0, y: 0 }, { x: 40, y: 0 }, { x: 20, y: 30 }],
+    holes: [] }, kerf: 0.3 }],
+  ['strokePolyline', { points: [{ x: 0, y: 0 }, { x: 10, y: 0 }, { x: 10, y: 7 }],
+    halfWidth: 1 }],
+  ['straightRuns', { ring: square(0, 0, 100).outer }],
+  ['pointAtParameter', { ring: square(0, 0, 10).outer, t: 0.625 }],
+  ['offsetRegion', { region: square(0, 0, 10), delta: null }],  // fails alike both ways
+];
+
+function checkKernel(core) {
+  for (const [op, args] of kernelCases) {
+    const text = JSON.stringify(args);
+    const wasm = JSON.parse(core.kernelOp(op, text));
+    let native;
+    try {
+      native = { ok: true, text: execFileSync(nativeCli, ['kernel', op, text],
+        { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] }).trim() };
+    } catch (e) {
+      native = { ok: false, text: String(e.stderr).trim() };
+    }
+    if (wasm.ok) {
+      check(native.ok && JSON.stringify(wasm.result) === native.text, `${op} matches native`);
+    } else {
+      check(!native.ok && native.text.includes(wasm.message), `${op} fails alike: ${wasm.message}`);
+    }
+  }
+  const grown = JSON.parse(core.kernelOp('offsetRegion',
+    JSON.stringify({ region: square(0, 0, 10), delta: 1 })));
+  const area = JSON.parse(core.kernelOp('regionArea',
+    JSON.stringify({ region: grown.result[0] })));
+  check(Math.abs(area.result - 144) < 1e-6, `offset square area ${area.result}`);
+  const bad = JSON.parse(core.kernelOp('nope', '{}'));
+  check(!bad.ok && bad.errorClass === 'GeometryError', 'unknown op is a GeometryError');
+}
+
+(async () => {
+  const factory = require(path.resolve(modulePath));
+  const core = await factory();
+  check(core.version() === '2.2.1', 'version');
+  checkNumbers(core);
+  checkKernel(core);
+  console.log(`${passed} passed, ${failed} failed`);
+  process.exit(failed ? 1 : 0);
+})().catch((e) => {
+  console.error(e);
+  console.log(`${passed} passed, ${failed + 1} failed`);
+  process.exit(1);
+});

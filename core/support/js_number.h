@@ -1,0 +1,17 @@
+// Numbers written and rounded exactly as JavaScript does.
+#pragma once
+
+#include <string>
+
+namespace varkel {
+
+// String(x): shortest round-trip form, JavaScript's exponent rules, -0 as "0".
+std::string jsNumber(double x);
+
+// x.toFixed(digits) for digits in [0, 100].
+std::string jsToFixed(double x, int digits);
+
+// Math.round: halves go toward +infinity; -0 and NaN are kept.
+double jsRound(double x);
+
+}  // namespace varkel

@@ -1,0 +1,24 @@
+// JSON text written byte for byte as JSON.stringify writes it, with ordered objects.
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varkel {
+
+using Json = nlohmann::ordered_json;
+
+// JSON.stringify(value, null, indent): numbers in JavaScript's shortest form, non-finite numbers
+// as null, no escaping beyond what JavaScript escapes. Iterative, so input depth cannot overflow.
+std::string jsonStringify(const Json& value, int indent = 0);
+
+// JSON.stringify of one string.
+std::string jsonQuote(std::string_view text);
+
+// Parses JSON text; nothing when it is not JSON (numbers out of double range included).
+std::optional<Json> parseJson(std::string_view text);
+
+}  // namespace varkel

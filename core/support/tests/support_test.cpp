@@ -1,0 +1,154 @@
+// JavaScript-compatible numbers, text and JSON: expected texts are what JavaScript prints.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "support/errors.h"
+#include "support/js_number.h"
+#include "support/json.h"
+#include "support/text.h"
+
+namespace varkel {
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+TEST(JsNumber, WritesNumbersAsString) {
+  struct Case {
+    double x;
+    const char* js;
+  } cases[] = {
+      {0.1 + 0.2, "0.30000000000000004"}, {1e21, "1e+21"}, {1e-7, "1e-7"},
+      {123456789012345680000.0, "123456789012345680000"}, {-0.0, "0"}, {1e-6, "0.000001"},
+      {std::nan(""), "NaN"}, {kInf, "Infinity"}, {-kInf, "-Infinity"}, {180, "180"},
+      {5e-324, "5e-324"}, {1.7976931348623157e308, "1.7976931348623157e+308"}, {-1.5, "-1.5"},
+      {1e20, "100000000000000000000"}, {1.234e-7, "1.234e-7"}, {0.000001234, "0.000001234"},
+      {9007199254740994.0, "9007199254740994"}, {123e-20, "1.23e-18"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.js);
+    EXPECT_EQ(jsNumber(c.x), c.js);
+  }
+}
+
+TEST(JsNumber, ToFixedRoundsLikeJavaScript) {
+  struct Case {
+    double x;
+    int digits;
+    const char* js;
+  } cases[] = {
+      {2.5, 0, "3"}, {1.005, 2, "1.00"}, {-2.5, 0, "-3"}, {1e21, 2, "1e+21"}, {0, 2, "0.00"},
+      {-0.0, 2, "0.00"}, {-0.0001, 2, "-0.00"}, {1.45, 1, "1.4"}, {0.5, 0, "1"}, {-1.5, 0, "-2"},
+      {123.456, 1, "123.5"}, {1e20, 2, "100000000000000000000.00"}, {0.000001, 7, "0.0000010"},
+      {8.345, 2, "8.35"}, {-1.005, 2, "-1.00"}, {1.23e-10, 20, "0.00000000012300000000"},
+      {std::nan(""), 2, "NaN"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.js);
+    EXPECT_EQ(jsToFixed(c.x, c.digits), c.js);
+  }
+}
+
+TEST(JsNumber, MathRoundSendsHalvesUpAndKeepsNegativeZero) {
+  struct Case {
+    double x, rounded;
+  } cases[] = {{-2.5, -2}, {2.5, 3}, {0.49999999999999994, 0}, {0.5, 1}, {-3.5, -3},
+               {1.5, 2},   {4503599627370497.0, 4503599627370497.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.x);
+    EXPECT_EQ(jsRound(c.x), c.rounded);
+  }
+  for (double negativeZero : {-0.5, -0.4, -0.0}) {
+    SCOPED_TRACE(negativeZero);
+    double r = jsRound(negativeZero);
+    EXPECT_EQ(r, 0);
+    EXPECT_TRUE(std::signbit(r));
+  }
+  EXPECT_TRUE(std::isnan(jsRound(std::nan(""))));
+}
+
+TEST(Text, CountsAndCutsUtf16Units) {
+  EXPECT_EQ(utf16Length(""), 0u);
+  EXPECT_EQ(utf16Length("ñandú"), 5u);
+  EXPECT_EQ(utf16Length("a😀b"), 4u);
+  EXPECT_EQ(utf16Slice("ñandú", 1, 3), "an");
+  EXPECT_EQ(utf16Slice("a😀b", 0, 3), "a😀");
+  EXPECT_EQ(utf16Slice("a😀b", 0, 2), "a") << "half a surrogate pair is dropped";
+  EXPECT_EQ(utf16Slice("abc", 2), "c");
+  EXPECT_EQ(utf16Slice("abc", 5, 9), "");
+  EXPECT_EQ(fromUtf16(toUtf16("FRENTE ñ 😀")), "FRENTE ñ 😀");
+  EXPECT_EQ(utf16Length("\xff\xc3"), 2u) << "malformed bytes count as one replacement each";
+}
+
+TEST(Text, OrdersByCodeUnitsNotBytes) {
+  // U+FF21 sorts before U+1F600 by UTF-8 bytes but after it by UTF-16 units (0xFF21 > 0xD83D).
+  EXPECT_GT(compareUtf16("\uFF21", "😀"), 0);
+  EXPECT_TRUE(utf16Less("😀", "\uFF21"));
+  EXPECT_LT(compareUtf16("a", "b"), 0);
+  EXPECT_EQ(compareUtf16("ñ", "ñ"), 0);
+}
+
+TEST(Text, TrimsJavaScriptWhiteSpace) {
+  EXPECT_EQ(jsTrim(" \u00a0\ufeff\u3000 x y\u2028\t"), "x y");
+  EXPECT_EQ(jsTrim(" \n "), "");
+  EXPECT_EQ(jsTrim("\u200bx"), "\u200bx") << "zero-width space is not white space";
+}
+
+TEST(Text, Base36AndFnv) {
+  EXPECT_EQ(toBase36(0), "0");
+  EXPECT_EQ(toBase36(1295), "zz");
+  EXPECT_EQ(toBase36(9007199254740992ull), "2gosa7pa2gw");
+  EXPECT_EQ(parseBase36("1a"), 46u);
+  EXPECT_EQ(parseBase36("1A"), 46u);
+  EXPECT_FALSE(parseBase36(""));
+  EXPECT_FALSE(parseBase36("1:"));
+  EXPECT_FALSE(parseBase36("zzzzzzzzzzzzzzzzzzzz")) << "beyond 64 bits";
+  EXPECT_EQ(toBase36(fnv1aUtf16("a")), "1r9wi7g");
+  EXPECT_EQ(toBase36(fnv1aUtf16("")), "ztntfp");
+  EXPECT_EQ(toBase36(fnv1aUtf16("FRENTE|ñ😀")), "1lvuq4v");
+  EXPECT_EQ(fnv1aUtf16("|ñ😀", fnv1aUtf16("FRENTE")), fnv1aUtf16("FRENTE|ñ😀"));
+}
+
+TEST(Json, StringifiesLikeJavaScript) {
+  Json value = Json::parse(R"({"a":[1,{},[],"x\u0001\n\"\\/ñ😀\u007f\u2028"],
+                               "b":{"c":null,"d":-0.0,"e":1e-7,"f":true}})");
+  EXPECT_EQ(jsonStringify(value),
+            "{\"a\":[1,{},[],\"x\\u0001\\n\\\"\\\\/ñ😀\x7f\u2028\"],"
+            "\"b\":{\"c\":null,\"d\":0,\"e\":1e-7,\"f\":true}}");
+  EXPECT_EQ(jsonStringify(value, 2),
+            "{\n  \"a\": [\n    1,\n    {},\n    [],\n    \"x\\u0001\\n\\\"\\\\/ñ😀\x7f\u2028\"\n"
+            "  ],\n  \"b\": {\n    \"c\": null,\n    \"d\": 0,\n    \"e\": 1e-7,\n"
+            "    \"f\": true\n  }\n}");
+  EXPECT_EQ(jsonStringify(Json(std::nan(""))), "null");
+  EXPECT_EQ(jsonStringify(Json(180.0)), "180");
+  EXPECT_EQ(jsonStringify(Json::array()), "[]");
+}
+
+TEST(Json, DeepInputNeitherOverflowsParsingNorWriting) {
+  const size_t depth = 100000;
+  std::string text(depth, '[');
+  text.append(depth, ']');
+  auto parsed = parseJson(text);
+  ASSERT_TRUE(parsed);
+  EXPECT_EQ(jsonStringify(*parsed), text);
+}
+
+TEST(Json, RejectsWhatIsNotJson) {
+  for (const char* bad : {"", "{", "[1,]", "nul", "1E400", "{\"a\":1}x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(parseJson(bad));
+  }
+}
+
+TEST(Errors, CarryClassNameAndSpanishText) {
+  try {
+    throw BoxError(joinMessages({prefixed("Caja 1", "el alto debe ser positivo"), "otra"}));
+  } catch (const VarkelError& e) {
+    EXPECT_EQ(e.errorClass(), "BoxError");
+    EXPECT_EQ(e.message(), "«Caja 1»: el alto debe ser positivo; otra");
+  }
+}
+
+}  // namespace
+}  // namespace varkel

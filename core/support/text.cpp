@@ -1,0 +1,180 @@
+// UTF-16 view of UTF-8 text: lengths, cuts, order, trimming, base 36 and FNV-1a.
+#include "support/text.h"
+
+#include <algorithm>
+
+namespace varkel {
+
+namespace {
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// Decodes one code point at `i`, advancing it; malformed sequences yield U+FFFD and skip one byte.
+char32_t decodeUtf8(std::string_view s, size_t& i) {
+  auto byte = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char b0 = byte(i);
+  if (b0 < 0x80) {
+    ++i;
+    return b0;
+  }
+  int extra = b0 >= 0xF0 && b0 <= 0xF4 ? 3 : b0 >= 0xE0 && b0 < 0xF0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : -1;
+  if (extra < 0 || i + extra >= s.size()) {
+    ++i;
+    return kReplacement;
+  }
+  char32_t cp = b0 & (0x3F >> extra);
+  for (int k = 1; k <= extra; ++k) {
+    unsigned char b = byte(i + k);
+    if ((b & 0xC0) != 0x80) {
+      ++i;
+      return kReplacement;
+    }
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  static constexpr char32_t kMin[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < kMin[extra] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++i;
+    return kReplacement;
+  }
+  i += extra + 1;
+  return cp;
+}
+
+void appendUtf8(std::string& out, char32_t cp) {
+  if (cp < 0x80) {
+    out += static_cast<char>(cp);
+  } else if (cp < 0x800) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else if (cp < 0x10000) {
+    out += static_cast<char>(0xE0 | (cp >> 12));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (cp >> 18));
+    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+  }
+}
+
+bool isJsWhiteSpace(char32_t c) {
+  switch (c) {
+    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0:
+    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+      return true;
+    default:
+      return c >= 0x2000 && c <= 0x200A;
+  }
+}
+
+template <typename F>
+void forEachCodePoint(std::string_view s, F&& f) {
+  for (size_t i = 0; i < s.size();) {
+    size_t start = i;
+    char32_t cp = decodeUtf8(s, i);
+    f(cp, start, i);
+  }
+}
+
+}  // namespace
+
+std::u16string toUtf16(std::string_view utf8) {
+  std::u16string out;
+  out.reserve(utf8.size());
+  forEachCodePoint(utf8, [&](char32_t cp, size_t, size_t) {
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out += static_cast<char16_t>(0xD800 + (cp >> 10));
+      out += static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+    } else {
+      out += static_cast<char16_t>(cp);
+    }
+  });
+  return out;
+}
+
+std::string fromUtf16(std::u16string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    char32_t c = s[i];
+    if (c >= 0xD800 && c <= 0xDBFF && i + 1 < s.size() && s[i + 1] >= 0xDC00 &&
+        s[i + 1] <= 0xDFFF) {
+      c = 0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00);
+      ++i;
+    } else if (c >= 0xD800 && c <= 0xDFFF) {
+      c = kReplacement;
+    }
+    appendUtf8(out, c);
+  }
+  return out;
+}
+
+size_t utf16Length(std::string_view utf8) {
+  size_t n = 0;
+  forEachCodePoint(utf8, [&](char32_t cp, size_t, size_t) { n += cp >= 0x10000 ? 2 : 1; });
+  return n;
+}
+
+std::string utf16Slice(std::string_view utf8, size_t start, size_t end) {
+  std::string out;
+  size_t unit = 0;
+  forEachCodePoint(utf8, [&](char32_t cp, size_t, size_t) {
+    size_t width = cp >= 0x10000 ? 2 : 1;
+    if (unit >= start && unit + width <= end) appendUtf8(out, cp);
+    unit += width;
+  });
+  return out;
+}
+
+int compareUtf16(std::string_view a, std::string_view b) {
+  std::u16string ua = toUtf16(a), ub = toUtf16(b);
+  return ua < ub ? -1 : ua == ub ? 0 : 1;
+}
+
+std::string jsTrim(std::string_view utf8) {
+  size_t first = utf8.size(), last = 0;
+  forEachCodePoint(utf8, [&](char32_t cp, size_t start, size_t stop) {
+    if (isJsWhiteSpace(cp)) return;
+    first = std::min(first, start);
+    last = stop;
+  });
+  return first >= last ? std::string() : std::string(utf8.substr(first, last - first));
+}
+
+std::string toBase36(uint64_t n) {
+  static constexpr char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  do {
+    out += kDigits[n % 36];
+    n /= 36;
+  } while (n);
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+std::optional<uint64_t> parseBase36(std::string_view digits) {
+  if (digits.empty()) return std::nullopt;
+  uint64_t value = 0;
+  for (char c : digits) {
+    int d = c >= '0' && c <= '9'   ? c - '0'
+            : c >= 'a' && c <= 'z' ? c - 'a' + 10
+            : c >= 'A' && c <= 'Z' ? c - 'A' + 10
+                                   : -1;
+    if (d < 0) return std::nullopt;
+    if (value > (UINT64_MAX - d) / 36) return std::nullopt;
+    value = value * 36 + d;
+  }
+  return value;
+}
+
+uint32_t fnv1aUtf16(std::string_view utf8, uint32_t hash) {
+  for (char16_t unit : toUtf16(utf8)) {
+    hash ^= unit;
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+}  // namespace varkel

@@ -1,0 +1,39 @@
+// Text measured, cut, trimmed and compared the way JavaScript strings are.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace varkel {
+
+// UTF-8 <-> UTF-16. Malformed UTF-8 and lone surrogates become U+FFFD.
+std::u16string toUtf16(std::string_view utf8);
+std::string fromUtf16(std::u16string_view utf16);
+
+// text.length in UTF-16 code units.
+size_t utf16Length(std::string_view utf8);
+
+// text.slice(start, end) in UTF-16 units (clamped). A cut through a surrogate pair drops the
+// half character instead of leaving a lone surrogate that UTF-8 cannot hold.
+std::string utf16Slice(std::string_view utf8, size_t start, size_t end = SIZE_MAX);
+
+// Order of JavaScript's default string comparison (UTF-16 code units).
+int compareUtf16(std::string_view a, std::string_view b);
+inline bool utf16Less(std::string_view a, std::string_view b) { return compareUtf16(a, b) < 0; }
+
+// text.trim(): ECMAScript white space and line terminators at both ends.
+std::string jsTrim(std::string_view utf8);
+
+// n.toString(36) for a non-negative integer, lower case.
+std::string toBase36(uint64_t n);
+// parseInt over the whole text in base 36 (case-insensitive); nothing on an empty text, a
+// non-digit or a value beyond 64 bits.
+std::optional<uint64_t> parseBase36(std::string_view digits);
+
+// 32-bit FNV-1a over the UTF-16 code units of the text, continuing from `hash`.
+constexpr uint32_t kFnvOffsetBasis = 2166136261u;
+uint32_t fnv1aUtf16(std::string_view utf8, uint32_t hash = kFnvOffsetBasis);
+
+}  // namespace varkel
