@@ -4,10 +4,9 @@
 namespace varkel {
 
 std::string prefixed(std::string_view name, std::string_view message) {
-  std::string out = "\u00AB";
-  out += name;
-  out += "\u00BB: ";
-  out += message;
+  std::string out;
+  out.reserve(name.size() + message.size() + 6);
+  out.append("\u00AB").append(name).append("\u00BB: ").append(message);
   return out;
 }
 

@@ -1,6 +1,7 @@
 // Iterative JSON writer with JavaScript's number and escaping rules.
 #include "support/json.h"
 
+#include <unordered_map>
 #include <vector>
 
 #include "support/js_number.h"
@@ -114,10 +115,116 @@ std::string jsonStringify(const Json& value, int indent) {
   return out;
 }
 
+namespace {
+
+// Bracket depth outside strings; a cheap pass that spares the parser hostile nesting.
+bool nestingWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > maxDepth) return false;
+    } else if (c == ']' || c == '}') {
+      --depth;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace {
+
+// Builds the value as JSON.parse does (a repeated key keeps its first place and takes the last
+// value) without the ordered map's linear key search, which made large objects quadratic.
+class Builder : public nlohmann::json_sax<Json> {
+ public:
+  Json result;
+
+  bool null() override { return put(Json(nullptr)); }
+  bool boolean(bool v) override { return put(Json(v)); }
+  bool number_integer(number_integer_t v) override { return put(Json(v)); }
+  bool number_unsigned(number_unsigned_t v) override { return put(Json(v)); }
+  bool number_float(number_float_t v, const string_t&) override { return put(Json(v)); }
+  bool string(string_t& v) override { return put(Json(std::move(v))); }
+  bool binary(binary_t&) override { return false; }
+  bool start_object(std::size_t) override { return open(Json::object()); }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override { return open(Json::array()); }
+  bool end_array() override { return close(); }
+  bool key(string_t& k) override {
+    stack_.back().key = std::move(k);
+    return true;
+  }
+  bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    return false;
+  }
+
+ private:
+  struct Open {
+    Json value;  // an array, or an object filled from `members` when it closes
+    std::string key;
+    // Members gathered in a plain vector: the ordered map's const keys would make every
+    // reallocation deep-copy the values already read.
+    std::vector<std::pair<std::string, Json>> members;
+    std::unordered_map<std::string, size_t> index;
+  };
+  std::vector<Open> stack_;
+
+  bool open(Json container) {
+    stack_.push_back({std::move(container), {}, {}, {}});
+    return true;
+  }
+  bool close() {
+    Open& top = stack_.back();
+    Json done = std::move(top.value);
+    if (done.is_object()) {
+      auto& object = done.get_ref<Json::object_t&>();
+      object.reserve(top.members.size());
+      for (auto& [k, v] : top.members) object.emplace_back(std::move(k), std::move(v));
+    }
+    stack_.pop_back();
+    return put(std::move(done));
+  }
+  bool put(Json v) {
+    if (stack_.empty()) {
+      result = std::move(v);
+      return true;
+    }
+    Open& top = stack_.back();
+    if (top.value.is_array()) {
+      top.value.get_ref<Json::array_t&>().push_back(std::move(v));
+      return true;
+    }
+    auto [it, inserted] = top.index.emplace(top.key, top.members.size());
+    if (inserted) {
+      top.members.emplace_back(std::move(top.key), std::move(v));
+    } else {
+      top.members[it->second].second = std::move(v);
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
 std::optional<Json> parseJson(std::string_view text) {
-  Json parsed = Json::parse(text.begin(), text.end(), nullptr, false);
-  if (parsed.is_discarded()) return std::nullopt;
-  return parsed;
+  if (!nestingWithin(text, kMaxJsonDepth)) return std::nullopt;
+  Builder builder;
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &builder);
+  } catch (const Json::exception&) {
+    ok = false;
+  }
+  if (!ok) return std::nullopt;
+  return std::move(builder.result);
 }
 
 }  // namespace varkel

@@ -18,7 +18,12 @@ std::string jsonStringify(const Json& value, int indent = 0);
 // JSON.stringify of one string.
 std::string jsonQuote(std::string_view text);
 
-// Parses JSON text; nothing when it is not JSON (numbers out of double range included).
+// Deepest nesting accepted from outside input: far beyond any file the program writes, and low
+// enough that copying or comparing a parsed value can never exhaust the stack.
+constexpr int kMaxJsonDepth = 512;
+
+// Parses JSON text; nothing when it is not JSON (numbers out of double range included) or nests
+// deeper than kMaxJsonDepth.
 std::optional<Json> parseJson(std::string_view text);
 
 }  // namespace varkel

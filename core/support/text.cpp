@@ -111,6 +111,31 @@ std::string fromUtf16(std::u16string_view s) {
   return out;
 }
 
+std::u32string toCodePoints(std::string_view utf8) {
+  std::u32string out;
+  forEachCodePoint(utf8, [&](char32_t cp, size_t, size_t) { out += cp; });
+  return out;
+}
+
+std::string fromCodePoints(std::u32string_view codePoints) {
+  std::string out;
+  for (char32_t cp : codePoints) {
+    appendUtf8(out, cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ? kReplacement : cp);
+  }
+  return out;
+}
+
+bool isLetterOrDigit(char32_t c) {
+  if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
+  if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
+  if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;  // Latin-1 and Latin Extended
+  if (c >= 0x1E00 && c <= 0x1EFF) return true;                  // Latin Extended Additional
+  if (c >= 0x386 && c <= 0x3FF) return c != 0x387 && c != 0x3F6;  // Greek
+  if (c >= 0x400 && c <= 0x52F) return !(c >= 0x482 && c <= 0x489);  // Cyrillic
+  if (c >= 0x3041 && c <= 0x30FF) return c != 0x30A0 && c != 0x30FB;  // kana
+  return c >= 0x4E00 && c <= 0x9FFF;                            // CJK ideographs
+}
+
 size_t utf16Length(std::string_view utf8) {
   size_t n = 0;
   forEachCodePoint(utf8, [&](char32_t cp, size_t, size_t) { n += cp >= 0x10000 ? 2 : 1; });

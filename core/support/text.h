@@ -12,6 +12,14 @@ namespace varkel {
 std::u16string toUtf16(std::string_view utf8);
 std::string fromUtf16(std::u16string_view utf16);
 
+// Code points of UTF-8 text and back (malformed bytes become U+FFFD).
+std::u32string toCodePoints(std::string_view utf8);
+std::string fromCodePoints(std::u32string_view codePoints);
+
+// Letters and digits of the scripts a maker is likely to type: Latin with its accents, Greek,
+// Cyrillic, and the common CJK and kana blocks. Not a full Unicode table.
+bool isLetterOrDigit(char32_t c);
+
 // text.length in UTF-16 code units.
 size_t utf16Length(std::string_view utf8);
 

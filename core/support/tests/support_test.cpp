@@ -125,13 +125,24 @@ TEST(Json, StringifiesLikeJavaScript) {
   EXPECT_EQ(jsonStringify(Json::array()), "[]");
 }
 
-TEST(Json, DeepInputNeitherOverflowsParsingNorWriting) {
-  const size_t depth = 100000;
-  std::string text(depth, '[');
-  text.append(depth, ']');
-  auto parsed = parseJson(text);
-  ASSERT_TRUE(parsed);
-  EXPECT_EQ(jsonStringify(*parsed), text);
+TEST(Json, DeepInputIsRefusedAndDeepValuesAreWrittenIteratively) {
+  std::string text(100000, '[');
+  text.append(100000, ']');
+  EXPECT_FALSE(parseJson(text));
+  std::string ok(kMaxJsonDepth, '[');
+  ok.append(kMaxJsonDepth, ']');
+  ASSERT_TRUE(parseJson(ok));
+  EXPECT_TRUE(parseJson("[\"[[[[\\\"[[\"]")) << "brackets inside strings do not count";
+
+  Json deep = Json::array();
+  for (int i = 0; i < 100000; ++i) {
+    Json outer = Json::array();
+    outer.push_back(std::move(deep));
+    deep = std::move(outer);
+  }
+  std::string written = jsonStringify(deep);
+  EXPECT_EQ(written.size(), 2 * 100001u);
+  EXPECT_EQ(written.substr(0, 3), "[[[");
 }
 
 TEST(Json, RejectsWhatIsNotJson) {

@@ -1,0 +1,308 @@
+// Tests for region booleans, offsets, strokes, features and the rebuilding of regions from rings.
+#include "kernel/region_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kernel/clipper_adapter.h"
+#include "support/errors.h"
+
+namespace varkel {
+namespace {
+
+Ring reversed(Ring ring) { return Ring(ring.rbegin(), ring.rend()); }
+
+Region square(double size, double x0 = 0, double y0 = 0) {
+  return makeRegion(rectRing(size, size, x0, y0));
+}
+
+double totalArea(const std::vector<Region>& regions) {
+  double sum = 0;
+  for (const Region& r : regions) sum += regionArea(r);
+  return sum;
+}
+
+size_t holeCount(const std::vector<Region>& regions) {
+  size_t n = 0;
+  for (const Region& r : regions) n += r.holes.size();
+  return n;
+}
+
+// Every result of the algebra is normalised: outer rings ccw, holes cw.
+void expectNormalised(const std::vector<Region>& regions) {
+  for (const Region& r : regions) {
+    EXPECT_GT(signedArea(r.outer), 0);
+    for (const Ring& hole : r.holes) EXPECT_LT(signedArea(hole), 0);
+  }
+}
+
+void expectBounds(const Ring& ring, double minX, double minY, double maxX, double maxY,
+                  double tol = 1e-9) {
+  const Bounds2 b = ringBounds(ring);
+  EXPECT_NEAR(b.minX, minX, tol);
+  EXPECT_NEAR(b.minY, minY, tol);
+  EXPECT_NEAR(b.maxX, maxX, tol);
+  EXPECT_NEAR(b.maxY, maxY, tol);
+}
+
+TEST(BooleanTest, AreasAndPiecesOfTwoSquares) {
+  struct Case {
+    std::string name;
+    std::vector<Region> (*op)(const std::vector<Region>&, const std::vector<Region>&);
+    Region b;
+    size_t pieces;
+    double area;
+  };
+  const Region a = square(10);
+  const std::vector<Case> cases = {
+      {"union overlapping", union_, square(10, 5, 5), 1, 175},
+      {"union disjoint", union_, square(10, 20, 0), 2, 200},
+      {"difference corner", difference, square(10, 5, 5), 1, 75},
+      {"intersection overlapping", intersection, square(10, 5, 5), 1, 25},
+      {"intersection disjoint", intersection, square(10, 20, 0), 0, 0},
+      {"exclusive or overlapping", exclusiveOr, square(10, 5, 5), 2, 150},
+      {"union with a clockwise copy", union_, makeRegion(reversed(rectRing(10, 10, 5, 5))), 1, 175},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Region> result = c.op({a}, {c.b});
+    EXPECT_EQ(result.size(), c.pieces);
+    EXPECT_EQ(holeCount(result), 0u);
+    EXPECT_NEAR(totalArea(result), c.area, 1e-9);
+    expectNormalised(result);
+  }
+}
+
+TEST(BooleanTest, DifferenceMakesAClockwiseHoleOrNothing) {
+  const std::vector<Region> holed = difference({square(10)}, {square(4, 3, 3)});
+  ASSERT_EQ(holed.size(), 1u);
+  ASSERT_EQ(holed[0].holes.size(), 1u);
+  EXPECT_LT(signedArea(holed[0].holes[0]), 0);
+  EXPECT_NEAR(regionArea(holed[0]), 84, 1e-9);
+  expectBounds(holed[0].holes[0], 3, 3, 7, 7);
+
+  EXPECT_TRUE(difference({square(10)}, {square(12, -1, -1)}).empty());
+}
+
+TEST(BooleanTest, HolesOfBothOperandsTakePart) {
+  const Region frame = makeRegion(rectRing(10, 10), {rectRing(6, 6, 2, 2)});  // hole given ccw
+  // The union fills part of the hole back in.
+  const std::vector<Region> merged = union_({frame}, {square(2, 4, 4)});
+  EXPECT_NEAR(totalArea(merged), 64 + 4, 1e-9);
+  expectNormalised(merged);
+  // The intersection with something inside the hole is empty.
+  EXPECT_TRUE(intersection({frame}, {square(2, 4, 4)}).empty());
+}
+
+TEST(BooleanTest, EmptyOperandsShortCut) {
+  const std::vector<Region> cw{makeRegion(reversed(rectRing(10, 10)))};
+  const std::vector<Region> none;
+  const std::vector<std::pair<std::string, std::vector<Region>>> whole = {
+      {"union of nothing and b", union_(none, cw)},
+      {"union of a and nothing", union_(cw, none)},
+      {"difference of a and nothing", difference(cw, none)},
+      {"exclusive or of a and nothing", exclusiveOr(cw, none)},
+      {"exclusive or of nothing and b", exclusiveOr(none, cw)},
+  };
+  for (const auto& [name, result] : whole) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(result.size(), 1u);
+    EXPECT_EQ(result[0].outer, rectRing(10, 10));  // normalised, not clipped
+  }
+  EXPECT_TRUE(difference(none, cw).empty());
+  EXPECT_TRUE(intersection(none, cw).empty());
+  EXPECT_TRUE(intersection(cw, none).empty());
+}
+
+TEST(OffsetTest, SquareGrowsWithSharpCornersAndShrinksAway) {
+  const Region sq = square(10);
+  const std::vector<Region> grown = offsetRegion(sq, 1);
+  ASSERT_EQ(grown.size(), 1u);
+  EXPECT_EQ(grown[0].outer.size(), 4u);
+  expectBounds(grown[0].outer, -1, -1, 11, 11);
+  EXPECT_NEAR(regionArea(grown[0]), 144, 1e-9);
+
+  const std::vector<Region> shrunk = offsetRegion(sq, -2);
+  ASSERT_EQ(shrunk.size(), 1u);
+  EXPECT_NEAR(regionArea(shrunk[0]), 36, 1e-9);
+  EXPECT_TRUE(offsetRegion(sq, -6).empty());
+}
+
+TEST(OffsetTest, ZeroDeltaReturnsTheNormalisedRegionUntouched) {
+  const Region cw = makeRegion(reversed(rectRing(10, 10)), {rectRing(2, 2, 4, 4)});
+  const std::vector<Region> result = offsetRegion(cw, 0);
+  ASSERT_EQ(result.size(), 1u);
+  EXPECT_EQ(result[0].outer, rectRing(10, 10));
+  EXPECT_EQ(result[0].holes[0], reversed(rectRing(2, 2, 4, 4)));
+}
+
+TEST(OffsetTest, HolesShrinkWhenTheOutlineGrows) {
+  const Region frame = makeRegion(rectRing(20, 20), {reversed(rectRing(10, 10, 5, 5))});
+  const std::vector<Region> grown = offsetRegion(frame, 1);
+  ASSERT_EQ(grown.size(), 1u);
+  ASSERT_EQ(grown[0].holes.size(), 1u);
+  expectBounds(grown[0].outer, -1, -1, 21, 21);
+  expectBounds(grown[0].holes[0], 6, 6, 14, 14);
+
+  const std::vector<Region> shrunk = offsetRegion(frame, -1);
+  ASSERT_EQ(shrunk.size(), 1u);
+  EXPECT_NEAR(regionArea(shrunk[0]), 18 * 18 - 12 * 12, 1e-9);
+}
+
+TEST(OffsetTest, KerfClosesSlotsNarrowerThanTheKerf) {
+  struct Case {
+    double slotWidth;
+    size_t holes;
+  };
+  for (const Case& c : {Case{0.1, 0}, Case{1.0, 1}}) {
+    SCOPED_TRACE(c.slotWidth);
+    const Region plate = makeRegion(rectRing(40, 30), {rectRing(c.slotWidth, 10, 20, 10)});
+    const std::vector<Region> cut = kerfOffset(plate, 0.3);
+    ASSERT_EQ(cut.size(), 1u);
+    EXPECT_EQ(cut[0].holes.size(), c.holes);
+    expectBounds(cut[0].outer, -0.15, -0.15, 40.15, 30.15);
+    if (c.holes == 1) expectBounds(cut[0].holes[0], 20.15, 10.15, 20.85, 19.85);
+  }
+}
+
+TEST(OffsetTest, FarFromTheOriginStaysExact) {
+  const std::vector<Region> grown = offsetRegion(square(10, 123456.25, -98765.5), 0.5);
+  ASSERT_EQ(grown.size(), 1u);
+  expectBounds(grown[0].outer, 123455.75, -98766, 123466.75, -98755);
+}
+
+TEST(StrokeTest, DegenerateInputsGiveNothing) {
+  EXPECT_TRUE(strokePolyline({{1, 1}}, 1).empty());
+  EXPECT_TRUE(strokePolyline({}, 1).empty());
+  EXPECT_TRUE(strokePolyline({{0, 0}, {10, 0}}, 0).empty());
+  EXPECT_TRUE(strokePolyline({{0, 0}, {10, 0}}, -1).empty());
+}
+
+TEST(StrokeTest, SegmentBecomesARoundEndedBand) {
+  const std::vector<Region> band = strokePolyline({{0, 0}, {10, 0}}, 1);
+  ASSERT_EQ(band.size(), 1u);
+  EXPECT_TRUE(band[0].holes.empty());
+  // Round ends are polygons within the arc tolerance of the true circle.
+  expectBounds(band[0].outer, -1, -1, 11, 1, 0.001);
+  EXPECT_NEAR(regionArea(band[0]), 20 + std::numbers::pi, 0.01);
+  EXPECT_TRUE(pointInRing(band[0].outer, Vec2{-0.7, 0.7}));
+  EXPECT_FALSE(pointInRing(band[0].outer, Vec2{-0.8, 0.8}));
+}
+
+TEST(StrokeTest, CornersAreMitred) {
+  const std::vector<Region> band = strokePolyline({{0, 0}, {10, 0}, {10, 10}}, 1);
+  ASSERT_EQ(band.size(), 1u);
+  EXPECT_TRUE(pointInRing(band[0].outer, Vec2{10.99, -0.99}));
+  const Ring& outer = band[0].outer;
+  EXPECT_NE(std::find(outer.begin(), outer.end(), Vec2{11, -1}), outer.end());
+}
+
+TEST(FeatureTest, FeaturesApplyInOrder) {
+  const Region plate = makeRegion(rectRing(20, 10));
+  const Ring hole = rectRing(2, 2, 4, 4);
+  const Ring tab = rectRing(4, 3, 8, 10);
+  const Ring band = rectRing(2, 12, 9, -1);
+  struct Case {
+    std::string name;
+    std::vector<Feature> features;
+    size_t pieces;
+    size_t holes;
+    double area;
+  };
+  const std::vector<Case> cases = {
+      {"no features", {}, 1, 0, 200},
+      {"subtract a hole", {{"subtract", {hole}, "j:1"}}, 1, 1, 196},
+      {"subtract a clockwise hole", {{"subtract", {reversed(hole)}, std::nullopt}}, 1, 1, 196},
+      {"add a tab", {{"add", {tab}, std::nullopt}}, 1, 0, 212},
+      {"split in two", {{"subtract", {band}, std::nullopt}}, 2, 0, 180},
+      {"subtract then add", {{"subtract", {hole}, {}}, {"add", {hole}, {}}}, 1, 0, 200},
+      {"add then subtract", {{"add", {hole}, {}}, {"subtract", {hole}, {}}}, 1, 1, 196},
+      {"several rings at once", {{"subtract", {hole, rectRing(2, 2, 14, 4)}, {}}}, 1, 2, 192},
+      {"no rings changes nothing", {{"subtract", {}, {}}}, 1, 0, 200},
+      {"everything removed", {{"subtract", {rectRing(30, 30, -5, -5)}, {}}}, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Region> result = applyFeatures(plate, c.features);
+    EXPECT_EQ(result.size(), c.pieces);
+    EXPECT_EQ(holeCount(result), c.holes);
+    EXPECT_NEAR(totalArea(result), c.area, 1e-9);
+  }
+}
+
+TEST(RegionsFromPathsTest, HolesGoToTheSmallestOuterRingAroundThem) {
+  const Ring big = rectRing(100, 100);
+  const Ring bigHole = reversed(rectRing(80, 80, 10, 10));
+  const Ring island = rectRing(40, 40, 30, 30);  // inside bigHole
+  const Ring islandHole = reversed(rectRing(10, 10, 45, 45));
+  const Ring stray = reversed(rectRing(5, 5, 200, 200));
+  const std::vector<Region> regions =
+      regionsFromPaths({islandHole, bigHole, stray, big, island, {{0, 0}, {1, 1}}});
+  ASSERT_EQ(regions.size(), 2u);
+  EXPECT_EQ(regions[0].outer, big);
+  ASSERT_EQ(regions[0].holes.size(), 1u);
+  EXPECT_EQ(regions[0].holes[0], bigHole);
+  EXPECT_EQ(regions[1].outer, island);
+  ASSERT_EQ(regions[1].holes.size(), 1u);
+  EXPECT_EQ(regions[1].holes[0], islandHole);
+}
+
+TEST(RegionsFromPathsTest, DegenerateRingsAreIgnored) {
+  const std::vector<Region> regions =
+      regionsFromPaths({{{0, 0}, {1, 0}}, {{0, 0}, {5, 0}, {10, 0}}, {}, reversed(rectRing(1, 1))});
+  EXPECT_TRUE(regions.empty());
+}
+
+TEST(RegionsFromPathsTest, IslandInAHoleKeepsItsOwnShape) {
+  // A washer with a disc inside its opening, as a union returns it.
+  const std::vector<Region> parts =
+      union_({makeRegion(rectRing(30, 30), {rectRing(20, 20, 5, 5)})}, {square(6, 12, 12)});
+  ASSERT_EQ(parts.size(), 2u);
+  EXPECT_NEAR(totalArea(parts), 900 - 400 + 36, 1e-9);
+  for (const Region& r : parts) EXPECT_GE(regionArea(r), 0);
+}
+
+TEST(ClipperAdapterTest, RefusesCoordinatesClipperCannotTake) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double x;
+    std::string text;
+  };
+  for (const Case& c : {Case{nan, "NaN"}, Case{inf, "Infinity"}, Case{-inf, "-Infinity"},
+                        Case{2e9, "2000000000"}, Case{-1.5e9, "-1500000000"}}) {
+    SCOPED_TRACE(c.text);
+    const Region bad = makeRegion(Ring{{0, 0}, {c.x, 0}, {0, 10}});
+    try {
+      union_({square(10)}, {bad});
+      ADD_FAILURE() << "no error";
+    } catch (const GeometryError& e) {
+      EXPECT_EQ(std::string(e.what()), "coordenada no válida para operar con regiones: " + c.text);
+    }
+    EXPECT_THROW(offsetRegion(bad, 1), GeometryError);
+    EXPECT_THROW(strokePolyline(bad.outer, 1), GeometryError);
+  }
+  EXPECT_THROW(offsetRegion(square(10), nan), GeometryError);
+  EXPECT_THROW(offsetRegion(square(10), -inf), GeometryError);
+  EXPECT_THROW(strokePolyline({{0, 0}, {1, 0}}, 5e9), GeometryError);
+  EXPECT_NO_THROW(offsetRegion(square(10, 1e8, -1e8), 1));
+}
+
+TEST(ClipperAdapterTest, HalfUnitsRoundTowardPositiveInfinity) {
+  const Ring ring = rectRingCorners(-2.5 / CLIP_SCALE, -1.5 / CLIP_SCALE, 10, 10);
+  ASSERT_EQ(ring[0].x * CLIP_SCALE, -2.5);
+  ASSERT_EQ(ring[0].y * CLIP_SCALE, -1.5);
+  const std::vector<Ring> out = clipBoolean(ClipOp::kUnion, {ring}, {});
+  ASSERT_EQ(out.size(), 1u);
+  expectBounds(out[0], -2 / CLIP_SCALE, -1 / CLIP_SCALE, 10, 10, 1e-15);
+}
+
+}  // namespace
+}  // namespace varkel

@@ -1,0 +1,52 @@
+// 2D and 3D vectors and the arithmetic on them.
+#pragma once
+
+namespace varkel {
+
+// A point or direction in a flat plane (a part's own plane, a sketch, a sheet), millimetres.
+struct Vec2 {
+  double x = 0;
+  double y = 0;
+  friend bool operator==(const Vec2&, const Vec2&) = default;
+};
+
+// A point or direction in assembly (world) space, millimetres.
+struct Vec3 {
+  double x = 0;
+  double y = 0;
+  double z = 0;
+  friend bool operator==(const Vec3&, const Vec3&) = default;
+};
+
+Vec2 vec2(double x, double y);
+Vec3 vec3(double x, double y, double z);
+
+Vec2 add2(Vec2 a, Vec2 b);
+Vec2 sub2(Vec2 a, Vec2 b);
+Vec2 scale2(Vec2 v, double k);
+Vec3 add3(Vec3 a, Vec3 b);
+Vec3 sub3(Vec3 a, Vec3 b);
+Vec3 scale3(Vec3 v, double k);
+
+double dot2(Vec2 a, Vec2 b);
+double dot3(Vec3 a, Vec3 b);
+
+// a.x·b.y − a.y·b.x: positive when b turns counter-clockwise from a.
+double cross2(Vec2 a, Vec2 b);
+Vec3 cross3(Vec3 a, Vec3 b);
+
+double length2(Vec2 v);
+double length3(Vec3 v);
+double distance2(Vec2 a, Vec2 b);
+
+// Unit vector along v; the zero vector when |v| <= 1e-6, so callers never divide by zero.
+Vec2 normalize2(Vec2 v);
+Vec3 normalize3(Vec3 v);
+
+// v turned +90°.
+Vec2 perp2(Vec2 v);
+
+// Rodrigues rotation of v about the (normalised) axis by angle radians.
+Vec3 rotateAboutAxis(Vec3 v, Vec3 axis, double angle);
+
+}  // namespace varkel

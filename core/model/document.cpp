@@ -1,0 +1,245 @@
+// Nodes, node tables and documents: construction from JSON, field access and copy-on-edit.
+#include "model/document.h"
+
+#include <cmath>
+
+#include "kernel/geometry_json.h"
+
+namespace varkel {
+
+namespace {
+
+std::string stringOf(const Json* value) {
+  return value && value->is_string() ? value->get<std::string>() : std::string();
+}
+
+}  // namespace
+
+const Json* member(const Json& object, std::string_view key) {
+  if (!object.is_object()) return nullptr;
+  auto it = object.find(key);
+  return it == object.end() ? nullptr : &*it;
+}
+
+double numberOr(const Json* value, double fallback) {
+  return value && value->is_number() ? value->get<double>() : fallback;
+}
+
+bool boolOr(const Json* value, bool fallback) {
+  return value && value->is_boolean() ? value->get<bool>() : fallback;
+}
+
+Json frameToJson(const Frame& frame) { return toJson(frame); }
+
+std::optional<Frame> frameFromJsonLenient(const Json& value) {
+  try {
+    return frameFromJson(value);
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// ---- Node
+
+Node::Node(Json value) : json_(std::move(value)) {
+  id_ = stringOf(member(json_, "id"));
+  name_ = stringOf(member(json_, "name"));
+  kind_ = stringOf(member(json_, "kind"));
+  if (const Json* p = member(json_, "placement")) placement_ = frameFromJsonLenient(*p);
+  if (const Json* c = member(json_, "children"); c && c->is_array()) {
+    children_.reserve(c->size());
+    for (const Json& child : *c) {
+      children_.push_back(child.is_string() ? child.get<std::string>() : jsonStringify(child));
+    }
+  }
+}
+
+NodePtr Node::fromJson(Json value) { return NodePtr(new Node(std::move(value))); }
+
+bool Node::visible() const {
+  const Json* v = field("visible");
+  return !(v && v->is_boolean() && !v->get<bool>());
+}
+
+const Json* Node::field(std::string_view key) const { return member(json_, key); }
+
+std::string Node::sourceKind() const {
+  const Json* s = source();
+  return s ? stringOf(member(*s, "kind")) : std::string();
+}
+
+std::optional<std::string> Node::stringField(std::string_view key) const {
+  const Json* v = field(key);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+NodePtr Node::with(std::string_view key, Json value) const {
+  if (const Json* current = field(key); current && *current == value) return shared_from_this();
+  Json copy = json_;
+  copy[std::string(key)] = std::move(value);
+  return fromJson(std::move(copy));
+}
+
+NodePtr Node::without(std::string_view key) const {
+  if (!field(key)) return shared_from_this();
+  Json copy = json_;
+  copy.erase(std::string(key));
+  return fromJson(std::move(copy));
+}
+
+NodePtr Node::withPlacement(const Frame& frame) const { return with("placement", toJson(frame)); }
+
+NodePtr Node::withChildren(const std::vector<std::string>& children) const {
+  Json list = Json::array();
+  for (const std::string& c : children) list.push_back(c);
+  return with("children", std::move(list));
+}
+
+// ---- NodeTable
+
+const NodePtr* NodeTable::find(std::string_view id) const {
+  auto it = index_.find(std::string(id));
+  return it == index_.end() ? nullptr : &nodes_[it->second];
+}
+
+void NodeTable::put(NodePtr node) {
+  std::string key = node->id();
+  put(std::move(key), std::move(node));
+}
+
+void NodeTable::put(std::string key, NodePtr node) {
+  auto it = index_.find(key);
+  if (it != index_.end()) {
+    nodes_[it->second] = std::move(node);
+    return;
+  }
+  index_.emplace(key, nodes_.size());
+  keys_.push_back(std::move(key));
+  nodes_.push_back(std::move(node));
+}
+
+void NodeTable::erase(std::string_view id) {
+  auto it = index_.find(std::string(id));
+  if (it == index_.end()) return;
+  size_t at = it->second;
+  keys_.erase(keys_.begin() + at);
+  nodes_.erase(nodes_.begin() + at);
+  index_.erase(it);
+  for (auto& [key, position] : index_) {
+    if (position > at) --position;
+  }
+}
+
+// ---- DocumentData
+
+Document DocumentData::fromJson(const Json& value) {
+  auto doc = std::make_shared<DocumentData>();
+  auto table = std::make_shared<NodeTable>();
+  if (value.is_object()) {
+    for (auto it = value.begin(); it != value.end(); ++it) {
+      if (it.key() == "nodes" && it->is_object()) {
+        for (auto n = it->begin(); n != it->end(); ++n) table->put(n.key(), Node::fromJson(*n));
+        doc->fields_.push_back({"nodes", nullptr});
+      } else {
+        doc->fields_.push_back({it.key(), std::make_shared<const Json>(*it)});
+      }
+    }
+  }
+  doc->nodes_ = std::move(table);
+  doc->refreshIds();
+  return doc;
+}
+
+Json DocumentData::toJson() const {
+  Json out = Json::object();
+  for (const Field& f : fields_) {
+    if (f.value) {
+      out[f.key] = *f.value;
+      continue;
+    }
+    // Keys are unique in the table: appending skips the ordered map's linear key search.
+    Json nodes = Json::object();
+    auto& members = nodes.get_ref<Json::object_t&>();
+    members.reserve(nodes_->size());
+    for (size_t i = 0; i < nodes_->size(); ++i) {
+      members.emplace_back(nodes_->keys()[i], nodes_->ordered()[i]->json());
+    }
+    out["nodes"] = std::move(nodes);
+  }
+  return out;
+}
+
+std::string DocumentData::name() const { return stringOf(field("name")); }
+
+const Json* DocumentData::field(std::string_view key) const {
+  for (const Field& f : fields_) {
+    if (f.key == key) return f.value.get();
+  }
+  return nullptr;
+}
+
+std::shared_ptr<const Json> DocumentData::fieldRecord(std::string_view key) const {
+  for (const Field& f : fields_) {
+    if (f.key == key) return f.value;
+  }
+  return nullptr;
+}
+
+Document DocumentData::withField(std::string_view key, Json value) const {
+  if (const Json* current = field(key); current && *current == value) return shared_from_this();
+  return withFieldRecord(key, std::make_shared<const Json>(std::move(value)));
+}
+
+Document DocumentData::withFieldRecord(std::string_view key,
+                                       std::shared_ptr<const Json> value) const {
+  auto copy = std::make_shared<DocumentData>(*this);
+  bool found = false;
+  for (Field& f : copy->fields_) {
+    if (f.key == key) {
+      if (f.value == value) return shared_from_this();
+      f.value = value;
+      found = true;
+    }
+  }
+  if (!found) copy->fields_.push_back({std::string(key), std::move(value)});
+  copy->refreshIds();
+  return copy;
+}
+
+Document DocumentData::withoutField(std::string_view key) const {
+  if (!field(key)) return shared_from_this();
+  auto copy = std::make_shared<DocumentData>(*this);
+  std::erase_if(copy->fields_, [&](const Field& f) { return f.key == key && f.value; });
+  copy->refreshIds();
+  return copy;
+}
+
+Document DocumentData::withNodes(std::shared_ptr<const NodeTable> nodes) const {
+  if (nodes == nodes_) return shared_from_this();
+  auto copy = std::make_shared<DocumentData>(*this);
+  copy->nodes_ = std::move(nodes);
+  bool hasSlot = false;
+  for (const Field& f : copy->fields_) hasSlot = hasSlot || (f.key == "nodes" && !f.value);
+  if (!hasSlot) {
+    std::erase_if(copy->fields_, [](const Field& f) { return f.key == "nodes"; });
+    copy->fields_.push_back({"nodes", nullptr});
+  }
+  return copy;
+}
+
+Document DocumentData::withNode(NodePtr node) const {
+  if (const NodePtr* current = nodes_->find(node->id()); current && *current == node) {
+    return shared_from_this();
+  }
+  auto table = std::make_shared<NodeTable>(*nodes_);
+  table->put(std::move(node));
+  return withNodes(std::move(table));
+}
+
+void DocumentData::refreshIds() {
+  id_ = stringOf(field("id"));
+  rootId_ = stringOf(field("rootId"));
+}
+
+}  // namespace varkel
