@@ -4,7 +4,12 @@
 #include <string>
 #include <vector>
 
+#include <fstream>
+#include <sstream>
+
 #include "kernel/kernel_ops.h"
+#include "model/bundle.h"
+#include "model/model_file.h"
 #include "support/errors.h"
 #include "support/json.h"
 
@@ -19,8 +24,61 @@ const char* kHelp =
     "Órdenes:\n"
     "  --version            muestra la versión\n"
     "  --help               muestra esta ayuda\n"
+    "  check ARCHIVO        lee un modelo (.varkel) o una pieza (.varkelpart) y muestra su\n"
+    "                       nombre, nodos y uniones\n"
     "  kernel OP [JSON]     ejecuta una operación de geometría; los argumentos JSON se leen\n"
     "                       del segundo argumento o de la entrada estándar\n";
+
+bool endsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+bool readFile(const std::string& path, std::string& text) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return !in.bad();
+}
+
+std::string counted(size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+int runCheck(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::cerr << "varkel check: indicá un archivo\n";
+    return kUsageError;
+  }
+  std::string text;
+  if (!readFile(args[0], text)) {
+    std::cerr << "no pude leer el archivo " << args[0] << "\n";
+    return kInputError;
+  }
+  try {
+    if (endsWith(args[0], ".varkelpart")) {
+      varkel::Json bundle = varkel::parsePartFile(text);
+      varkel::BundleCounts counts = varkel::bundleCounts(bundle);
+      std::cout << "pieza \u00AB" << bundle["name"].get<std::string>() << "\u00BB: "
+                << counted(counts.nodes, "nodo", "nodos") << ", "
+                << counted(counts.joints, "uni\u00F3n", "uniones") << "\n";
+    } else {
+      varkel::Document doc = varkel::parseModel(text);
+      const varkel::Json* joints = doc->field("joints");
+      std::cout << "modelo \u00AB" << doc->name() << "\u00BB: "
+                << counted(doc->nodes().size(), "nodo", "nodos") << ", "
+                << counted(joints && joints->is_array() ? joints->size() : 0, "uni\u00F3n",
+                           "uniones")
+                << "\n";
+    }
+    return 0;
+  } catch (const varkel::VarkelError& e) {
+    std::cerr << e.what() << "\n";
+    return kInputError;
+  }
+}
 
 int runKernel(const std::vector<std::string>& args) {
   if (args.empty()) {
@@ -60,6 +118,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   if (args[0] == "kernel") return runKernel({args.begin() + 1, args.end()});
+  if (args[0] == "check") return runCheck({args.begin() + 1, args.end()});
   std::cerr << "varkel: orden desconocida: " << args[0] << "\n" << kHelp;
   return kUsageError;
 }

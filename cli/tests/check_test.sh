@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# varkel check: a sound model and part file are described; broken files get their message and exit 2.
+set -u
+varkel=$1
+here=$(dirname "$0")
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+passed=0
+failed=0
+expect() {  # name, expected exit code, expected text (stdout+stderr), command...
+  local name=$1 code=$2 text=$3
+  shift 3
+  local out
+  out=$("$@" 2>&1)
+  local got=$?
+  if [ "$got" = "$code" ] && [[ "$out" == *"$text"* ]]; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name: exit $got, output: $out"
+  fi
+}
+
+expect "model" 0 "modelo «Placa de prueba»: 3 nodos, 1 unión" "$varkel" check "$here/placa.varkel"
+head -c 200 "$here/placa.varkel" > "$tmp/cortado.varkel"
+expect "truncated" 2 "el archivo no es JSON: puede estar cortado o no ser un modelo" \
+  "$varkel" check "$tmp/cortado.varkel"
+sed 's/"version": 1,/"version": 2,/' "$here/placa.varkel" > "$tmp/v2.varkel"
+expect "version 2" 2 "el archivo es de la version 2 y este programa lee hasta la 1" \
+  "$varkel" check "$tmp/v2.varkel"
+expect "missing file" 2 "no pude leer el archivo" "$varkel" check "$tmp/nada.varkel"
+echo '[1]' > "$tmp/lista.varkelpart"
+expect "part file not an object" 2 "ese archivo no es una pieza de VoduvaRarari" \
+  "$varkel" check "$tmp/lista.varkelpart"
+cat > "$tmp/caja.varkelpart" <<'PART'
+{"format":"devav-varkel-pieza","version":1,"bundle":{"name":" Escuadra ","rootId":"s9",
+"nodes":{"s9":{"id":"s9","name":"Escuadra","kind":"shape","placement":{"origin":{"x":0,"y":0,"z":0},
+"u":{"x":1,"y":0,"z":0},"v":{"x":0,"y":1,"z":0},"n":{"x":0,"y":0,"z":1}},"visible":true,
+"source":{"kind":"polygon","outer":[{"x":0,"y":0},{"x":10,"y":0},{"x":0,"y":10}]}}}}}
+PART
+expect "part file" 0 "pieza «Escuadra»: 1 nodo, 0 uniones" "$varkel" check "$tmp/caja.varkelpart"
+expect "version" 0 "VoduvaRarari 2.2.1" "$varkel" --version
+
+echo "$passed passed, $failed failed"
+[ "$failed" = 0 ]
