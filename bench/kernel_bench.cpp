@@ -64,17 +64,19 @@ void BM_UnionHundredPanels(benchmark::State& state) {
 }
 BENCHMARK(BM_UnionHundredPanels)->Unit(benchmark::kMillisecond);
 
-void BM_UnionHundredPanelsPairwise(benchmark::State& state) {
+// Folding panels into a running union one at a time, as a naive joiner would: compare its cost
+// per panel with the single call above (it grows with the size of the running result).
+void BM_UnionTwentyPanelsOneByOne(benchmark::State& state) {
   const std::vector<Region> panels = hundredPanels();
   std::vector<Region> out;
   for (auto _ : state) {
     std::vector<Region> acc = {panels[0]};
-    for (size_t i = 1; i < panels.size(); ++i) acc = union_(acc, {panels[i]});
+    for (size_t i = 1; i < 20; ++i) acc = union_(acc, {panels[i]});
     benchmark::DoNotOptimize(out = acc);
   }
   countVertices(state, out);
 }
-BENCHMARK(BM_UnionHundredPanelsPairwise)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnionTwentyPanelsOneByOne)->Unit(benchmark::kMillisecond);
 
 void BM_OffsetHundredPanels(benchmark::State& state) {
   const std::vector<Region> panels = hundredPanels();
