@@ -28,8 +28,9 @@ test: build
 bench: build-native
 	@for b in $(NATIVE_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
 
+# Opens the window; without a display the program serves the page on 127.0.0.1 instead.
 run: build
-	$(NATIVE_DIR)/bin/varkel --help
+	$(NATIVE_DIR)/bin/voduvararari
 
 clean:
 	rm -rf $(NATIVE_DIR) $(WASM_DIR)

@@ -1,0 +1,152 @@
+// The window's self-test: the stand-in page drives the bridge, one result line, then quit.
+#include "self_test.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <nlohmann/json.hpp>
+#include <string_view>
+
+namespace varkel::host {
+namespace {
+
+constexpr guint kGiveUpSeconds = 60;
+constexpr guint kDialogCloseMs = 300;
+
+// Runs in the page's own world, as the front end would: what the stand-in page managed to load
+// under the policy, and how the bridge answers refusals, a cancelled save, bad calls and the two
+// openers (the test points the manual and xdg-open at stand-ins of its own).
+constexpr char kPageChecks[] = R"js(
+const root = document.documentElement;
+for (let i = 0; i < 100 && !(root.dataset.worker && root.dataset.wasm); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+}
+const call = async (cmd, args) => {
+  try {
+    return { value: await window.varkelHost.invoke(cmd, args) };
+  } catch (error) {
+    return { error: error.message };
+  }
+};
+const report = {
+  module: root.dataset.module ?? null,
+  style: getComputedStyle(root).getPropertyValue('--placeholder-style').trim() || null,
+  worker: root.dataset.worker ?? null,
+  wasm: root.dataset.wasm ?? null,
+  eval: root.dataset.eval ?? null,
+  bridge: typeof window.varkelHost?.invoke,
+  direct: typeof window.webkit?.messageHandlers?.varkel,
+};
+report.external = await call('open_external', { url: 'https://voduvararari.app.example.com/' });
+report.quote = await call('open_external', { url: 'https://wa.me/"x' });
+report.unknown = await call('format_disk', {});
+report.empty = await call('save_file', { name: 'vacio.svg' });
+report.broken = await call('save_file', { name: 'roto.bin', base64Data: 'AA$=' });
+report.save = await call('save_file', { name: 'plancha.svg', text: '<svg/>' });
+report.manual = await call('open_manual', {});
+report.link = await call('open_external', { url: 'https://wa.me/5491100000000?text=a;$(id)' });
+return JSON.stringify(report);
+)js";
+
+const nlohmann::json& expectedReport() {
+  static const nlohmann::json expected = {
+      {"module", "loaded"},
+      {"style", "loaded"},
+      {"worker", "pong"},
+      {"wasm", "compiled"},
+      {"eval", "refused"},
+      {"bridge", "function"},
+      {"direct", "undefined"},
+      {"external", {{"error", "enlace no permitido"}}},
+      {"quote", {{"error", "enlace no permitido"}}},
+      {"unknown", {{"error", "orden desconocida: format_disk"}}},
+      {"empty", {{"error", "no llego contenido para guardar"}}},
+      {"broken", {{"error", "el contenido llego dañado: carácter no válido «$» en la posición 3"}}},
+      {"save", {{"value", nullptr}}},
+      {"manual", {{"value", nullptr}}},
+      {"link", {{"value", nullptr}}},
+  };
+  return expected;
+}
+
+}  // namespace
+
+bool selfTestRequested() {
+  const char* value = std::getenv(kSelfTestEnv);
+  return value != nullptr && std::string_view(value) == "1";
+}
+
+SelfTest::SelfTest(WebKitWebView* view, GtkSaveDialog& dialog, std::function<void(int)> finish)
+    : view_(view), dialog_(dialog), finish_(std::move(finish)) {
+  timeout_ = g_timeout_add_seconds(kGiveUpSeconds, onTimeout, this);
+  // The save call must reach a real dialog; closing it stands in for the user's cancel.
+  dialog_.setShownHook([this](const SaveRequest& request) {
+    dialogFilter_ = request.filter ? request.filter->name : "(sin filtro)";
+    g_timeout_add(
+        kDialogCloseMs,
+        [](gpointer data) -> gboolean {
+          static_cast<GtkSaveDialog*>(data)->cancelAll();
+          return G_SOURCE_REMOVE;
+        },
+        &dialog_);
+  });
+}
+
+SelfTest::~SelfTest() {
+  if (timeout_ != 0) g_source_remove(timeout_);
+  dialog_.setShownHook(nullptr);
+}
+
+void SelfTest::start() {
+  if (started_) return;
+  started_ = true;
+  webkit_web_view_call_async_javascript_function(view_, kPageChecks, -1, nullptr, nullptr,
+                                                 "app://main/self-test.js", nullptr, onScriptDone,
+                                                 this);
+}
+
+void SelfTest::onScriptDone(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* self = static_cast<SelfTest*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
+  if (value == nullptr) {
+    self->conclude(std::string("el guion de prueba falló: ") + error->message);
+    g_error_free(error);
+    return;
+  }
+  char* text = jsc_value_to_string(value);
+  nlohmann::json report = nlohmann::json::parse(text, nullptr, false);
+  std::printf("selftest: informe %s\n", text);
+  g_free(text);
+  g_object_unref(value);
+
+  std::string failure;
+  for (const auto& [key, expected] : expectedReport().items()) {
+    if (!report.is_object() || !report.contains(key) || report[key] != expected) {
+      failure += " " + key;
+    }
+  }
+  if (self->dialogFilter_ != "svg") failure += " filtro(" + self->dialogFilter_ + ")";
+  self->conclude(failure.empty() ? "" : "no coincide:" + failure);
+}
+
+gboolean SelfTest::onTimeout(gpointer data) {
+  auto* self = static_cast<SelfTest*>(data);
+  self->timeout_ = 0;
+  self->conclude("tiempo agotado");
+  return G_SOURCE_REMOVE;
+}
+
+void SelfTest::conclude(const std::string& failure) {
+  if (done_) return;
+  done_ = true;
+  if (failure.empty()) {
+    std::printf("selftest: ok\n");
+  } else {
+    std::printf("selftest: fallo: %s\n", failure.c_str());
+  }
+  std::fflush(stdout);
+  finish_(failure.empty() ? 0 : 1);
+}
+
+}  // namespace varkel::host

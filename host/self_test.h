@@ -1,0 +1,47 @@
+// The window's self-test: the stand-in page drives the bridge, one result line, then quit.
+#ifndef VARKEL_HOST_SELF_TEST_H_
+#define VARKEL_HOST_SELF_TEST_H_
+
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <string>
+
+#include "gtk_save_dialog.h"
+
+namespace varkel::host {
+
+// With this set to 1 the host serves the stand-in page instead of the front end and, once it has
+// loaded, checks from inside it what loaded under the policy and how the bridge answers.
+inline constexpr char kSelfTestEnv[] = "VARKEL_HOST_SELFTEST";
+
+bool selfTestRequested();
+
+class SelfTest {
+ public:
+  // `finish` receives the exit code. The test gives up on its own after a bounded wait.
+  SelfTest(WebKitWebView* view, GtkSaveDialog& dialog, std::function<void(int)> finish);
+  ~SelfTest();
+  SelfTest(const SelfTest&) = delete;
+  SelfTest& operator=(const SelfTest&) = delete;
+
+  // Starts the page checks; call when the page has finished loading.
+  void start();
+
+ private:
+  static void onScriptDone(GObject* source, GAsyncResult* result, gpointer data);
+  static gboolean onTimeout(gpointer data);
+  void conclude(const std::string& failure);
+
+  WebKitWebView* view_;
+  GtkSaveDialog& dialog_;
+  std::function<void(int)> finish_;
+  std::string dialogFilter_;
+  guint timeout_ = 0;
+  bool started_ = false;
+  bool done_ = false;
+};
+
+}  // namespace varkel::host
+
+#endif  // VARKEL_HOST_SELF_TEST_H_
