@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "evaluate/evaluation.h"
+#include "evaluate/result_json.h"
 #include "kernel/kernel_ops.h"
 #include "model/bundle.h"
 #include "model/model_file.h"
@@ -26,6 +28,8 @@ const char* kHelp =
     "  --help               muestra esta ayuda\n"
     "  check ARCHIVO        lee un modelo (.varkel) o una pieza (.varkelpart) y muestra su\n"
     "                       nombre, nodos y uniones\n"
+    "  eval MODELO [--manufacturing] [--hidden ID[,ID...]]\n"
+    "                       evalúa el modelo y escribe el resultado en JSON\n"
     "  kernel OP [JSON]     ejecuta una operación de geometría; los argumentos JSON se leen\n"
     "                       del segundo argumento o de la entrada estándar\n";
 
@@ -105,6 +109,51 @@ int runKernel(const std::vector<std::string>& args) {
   }
 }
 
+int runEval(const std::vector<std::string>& args) {
+  std::string path;
+  bool manufacturing = false;
+  varkel::HiddenSet hidden;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--manufacturing") {
+      manufacturing = true;
+    } else if (args[i] == "--hidden" && i + 1 < args.size()) {
+      std::string list = args[++i];
+      for (size_t start = 0; start <= list.size();) {
+        size_t comma = list.find(',', start);
+        std::string id = list.substr(start, comma == std::string::npos ? std::string::npos
+                                                                          : comma - start);
+        if (!id.empty()) hidden.insert(id);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+      }
+    } else if (path.empty() && args[i].rfind("--", 0) != 0) {
+      path = args[i];
+    } else {
+      std::cerr << "varkel eval: argumento desconocido: " << args[i] << "\n";
+      return kUsageError;
+    }
+  }
+  if (path.empty()) {
+    std::cerr << "varkel eval: indicá un modelo\n";
+    return kUsageError;
+  }
+  std::string text;
+  if (!readFile(path, text)) {
+    std::cerr << "no pude leer el archivo " << path << "\n";
+    return kInputError;
+  }
+  try {
+    varkel::Document doc = varkel::parseModel(text);
+    varkel::ViewEvaluator evaluator;
+    varkel::ViewResultPtr result = evaluator.evaluateForView(doc, hidden, manufacturing);
+    std::cout << varkel::jsonStringify(varkel::toJson(*result, manufacturing)) << "\n";
+    return 0;
+  } catch (const varkel::VarkelError& e) {
+    std::cerr << e.what() << "\n";
+    return kInputError;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,6 +168,7 @@ int main(int argc, char** argv) {
   }
   if (args[0] == "kernel") return runKernel({args.begin() + 1, args.end()});
   if (args[0] == "check") return runCheck({args.begin() + 1, args.end()});
+  if (args[0] == "eval") return runEval({args.begin() + 1, args.end()});
   std::cerr << "varkel: orden desconocida: " << args[0] << "\n" << kHelp;
   return kUsageError;
 }

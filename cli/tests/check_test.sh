@@ -41,5 +41,28 @@ PART
 expect "part file" 0 "pieza «Escuadra»: 1 nodo, 0 uniones" "$varkel" check "$tmp/caja.varkelpart"
 expect "version" 0 "VoduvaRarari 2.2.1" "$varkel" --version
 
+# eval: the fixture's two plates, placed; hiding one leaves the other.
+json_check() {  # name, JavaScript condition on r, command...
+  local name=$1 cond=$2
+  shift 2
+  if "$@" > "$tmp/out.json" 2> "$tmp/err" &&
+    node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/out.json', 'utf8'));
+             process.exit(($cond) ? 0 : 1)"; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name: $(cat "$tmp/err") $(head -c 400 "$tmp/out.json")"
+  fi
+}
+json_check "eval" "r.assembly.parts.map(p => p.id + ' ' + p.label).join() === 's2/pieza BASE,s3/pieza PARED'
+  && r.assembly.parts[1].frame.v.z === 1 && r.error === null && !('nesting' in r)
+  && r.assembly.size.x === 120 && r.assembly.size.y === 83 && r.assembly.size.z === 40" \
+  "$varkel" eval "$here/placa.varkel"
+json_check "eval hidden" "r.assembly.parts.length === 1 && r.assembly.parts[0].id === 's2/pieza'" \
+  "$varkel" eval "$here/placa.varkel" --hidden s3,s9
+json_check "eval manufacturing" "'nesting' in r && 'stats' in r && r.assembly.parts.length === 2" \
+  "$varkel" eval "$here/placa.varkel" --manufacturing
+expect "eval bad file" 2 "el archivo no es JSON" "$varkel" eval "$tmp/cortado.varkel"
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

@@ -136,6 +136,47 @@ bool isLetterOrDigit(char32_t c) {
   return c >= 0x4E00 && c <= 0x9FFF;                            // CJK ideographs
 }
 
+namespace {
+
+char32_t upperOf(char32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if (c < 0x80) return c;
+  if (c == 0xB5) return 0x39C;
+  if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return c - 0x20;
+  if (c == 0xFF) return 0x178;
+  // Latin Extended-A pairs upper/lower on even/odd code points, except in two stretches.
+  if (c >= 0x100 && c <= 0x17F && c != 0x131 && c != 0x138 && c != 0x149 && c != 0x17F) {
+    bool shifted = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    bool lower = shifted ? (c % 2 == 0) : (c % 2 == 1);
+    return lower ? c - 1 : c;
+  }
+  if (c == 0x17F) return 'S';
+  if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return c - 0x20;
+  if (c == 0x3C2) return 0x3A3;
+  if (c >= 0x3AC && c <= 0x3AF) {
+    static constexpr char32_t kTonos[] = {0x386, 0x388, 0x389, 0x38A};
+    return kTonos[c - 0x3AC];
+  }
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;
+  if (c >= 0x1E00 && c <= 0x1EFF && c % 2 == 1 && !(c >= 0x1E96 && c <= 0x1E9F)) return c - 1;
+  return c;
+}
+
+}  // namespace
+
+std::string jsToUpperCase(std::string_view utf8) {
+  std::u32string out;
+  for (char32_t c : toCodePoints(utf8)) {
+    if (c == 0xDF) {
+      out += U"SS";
+    } else {
+      out += upperOf(c);
+    }
+  }
+  return fromCodePoints(out);
+}
+
 size_t utf16Length(std::string_view utf8) {
   size_t n = 0;
   forEachCodePoint(utf8, [&](char32_t cp, size_t, size_t) { n += cp >= 0x10000 ? 2 : 1; });

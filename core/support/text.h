@@ -20,6 +20,10 @@ std::string fromCodePoints(std::u32string_view codePoints);
 // Cyrillic, and the common CJK and kana blocks. Not a full Unicode table.
 bool isLetterOrDigit(char32_t c);
 
+// text.toUpperCase() for Latin (with its accents and ß → SS), Greek and Cyrillic; other scripts
+// pass through unchanged.
+std::string jsToUpperCase(std::string_view utf8);
+
 // text.length in UTF-16 code units.
 size_t utf16Length(std::string_view utf8);
 

@@ -89,6 +89,20 @@ TEST(Text, OrdersByCodeUnitsNotBytes) {
   EXPECT_EQ(compareUtf16("ñ", "ñ"), 0);
 }
 
+TEST(Text, UpperCasesLikeJavaScript) {
+  // Expected texts as "...".toUpperCase() prints them.
+  struct Case {
+    const char* in;
+    const char* js;
+  } cases[] = {{"Frente ñandú", "FRENTE ÑANDÚ"}, {"straße", "STRASSE"}, {"ÿ ł ž ő", "Ÿ Ł Ž Ő"},
+               {"αβγ ς ά", "ΑΒΓ Σ Ά"}, {"привет ё", "ПРИВЕТ Ё"}, {"lateral i 3 · ok", "LATERAL I 3 · OK"},
+               {"日本", "日本"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.in);
+    EXPECT_EQ(jsToUpperCase(c.in), c.js);
+  }
+}
+
 TEST(Text, TrimsJavaScriptWhiteSpace) {
   EXPECT_EQ(jsTrim(" \u00a0\ufeff\u3000 x y\u2028\t"), "x y");
   EXPECT_EQ(jsTrim(" \n "), "");

@@ -1,0 +1,568 @@
+// Walks the node tree into placed parts, then joins, cuts voids, numbers and measures them.
+#include "evaluate/evaluation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <limits>
+#include <unordered_set>
+
+#include "evaluate/node_parts.h"
+#include "evaluate/numbering.h"
+#include "evaluate/stages.h"
+#include "kernel/region_ops.h"
+#include "model/materials.h"
+#include "model/part_paths.h"
+#include "model/tree_ops.h"
+#include "model/validate.h"
+#include "support/errors.h"
+#include "support/js_number.h"
+#include "support/text.h"
+
+namespace varkel {
+
+namespace {
+
+std::string fitPiece(const Json* fit) {
+  auto part = [&](const char* key) {
+    const Json* v = fit ? member(*fit, key) : nullptr;
+    return v && v->is_number() ? jsNumber(v->get<double>()) : std::string();
+  };
+  return part("clearance") + ":" + part("play") + ":" + part("fingerWidth");
+}
+
+std::string materialPiece(const Json& m) {
+  MaterialInfo info = readMaterial(m);
+  return info.id + ":" + jsNumber(info.thickness) + ":" + jsNumber(info.kerf);
+}
+
+// Node paths of one walk, kept as links to their parent so a deep tree costs no long strings.
+class PathArena {
+ public:
+  int add(int parent, std::string segment) {
+    links_.push_back({parent, std::move(segment)});
+    return static_cast<int>(links_.size()) - 1;
+  }
+  std::string pathOf(int link) const {
+    std::vector<const std::string*> segments;
+    for (int at = link; at >= 0; at = links_[at].first) segments.push_back(&links_[at].second);
+    std::string path;
+    for (auto it = segments.rbegin(); it != segments.rend(); ++it) {
+      if (!path.empty()) path += '/';
+      path += **it;
+    }
+    return path;
+  }
+
+ private:
+  std::deque<std::pair<int, std::string>> links_;
+};
+
+struct Visit {
+  NodePtr node;
+  Frame parentFrame;
+  int parentPath;  // -1: below the root
+  std::string suffix;
+  int expansion;  // innermost pattern being expanded, -1: none
+};
+
+Ring carried(const Ring& ring, const Frame& from, const Frame& to) {
+  Ring out;
+  out.reserve(ring.size());
+  for (const Vec2& p : ring) {
+    LocalPoint local = worldToFrame(to, frameToWorld(from, p, 0));
+    out.push_back({local.x, local.y});
+  }
+  return out;
+}
+
+std::string withSuffix(const Json& value, const std::string& suffix) {
+  return value.is_string() ? value.get<std::string>() + suffix : jsonStringify(value) + suffix;
+}
+
+// Holes and joints of the repeated nodes, renamed for one pattern copy.
+void copyRecordsForPattern(const Document& doc, const std::unordered_set<std::string>& nodes,
+                           const std::string& suffix, std::vector<Json>& holes,
+                           std::vector<Json>& joints) {
+  auto owned = [&](const Json* path) {
+    if (!path || !path->is_string()) return false;
+    auto owner = ownerNodeOf(path->get<std::string>());
+    return owner && nodes.count(*owner) > 0;
+  };
+  if (const Json* list = doc->field("holes"); list && list->is_array()) {
+    for (const Json& h : *list) {
+      if (!owned(member(h, "partPath"))) continue;
+      Json copy = h;
+      if (copy.contains("id")) copy["id"] = withSuffix(copy["id"], suffix);
+      copy["partPath"] = withSuffix(copy["partPath"], suffix);
+      holes.push_back(std::move(copy));
+    }
+  }
+  if (const Json* list = doc->field("joints"); list && list->is_array()) {
+    for (const Json& j : *list) {
+      const Json* a = member(j, "a");
+      const Json* b = member(j, "b");
+      if (!a || !b || !owned(member(*a, "partPath")) || !owned(member(*b, "partPath"))) continue;
+      Json copy = j;
+      if (copy.contains("id")) copy["id"] = withSuffix(copy["id"], suffix);
+      copy["a"]["partPath"] = withSuffix(copy["a"]["partPath"], suffix);
+      copy["b"]["partPath"] = withSuffix(copy["b"]["partPath"], suffix);
+      joints.push_back(std::move(copy));
+    }
+  }
+}
+
+class Walk {
+ public:
+  Walk(const Document& doc, const EvaluateOptions& options) : doc_(doc), options_(options) {}
+
+  void run() {
+    collectPathPatternModules();
+    const NodePtr* root = doc_->findNode(doc_->rootId());
+    if (!root || !(*root)->visible() || hidden((*root)->id())) return;
+    Frame rootFrame = composeFrames(IDENTITY_FRAME, (*root)->placementOr());
+    pushChildren(**root, rootFrame, -1, "", -1);
+    while (!stack_.empty()) {
+      Visit v = std::move(stack_.back());
+      stack_.pop_back();
+      visit(v);
+    }
+  }
+
+  std::vector<FlatPartPtr> parts;
+  std::unordered_set<const FlatPart*> voidParts;
+  std::vector<Json> copiedHoles, copiedJoints;
+
+ private:
+  const Document& doc_;
+  const EvaluateOptions& options_;
+  std::vector<Visit> stack_;
+  PathArena paths_;
+  std::unordered_set<std::string> pathModules_;
+  std::vector<std::pair<int, std::string>> expansions_;  // (outer expansion, pattern id)
+
+  bool hidden(const std::string& id) const {
+    return options_.hidden && options_.hidden->count(id) > 0;
+  }
+
+  void report(const std::string& text) const {
+    if (options_.onProblem) options_.onProblem(text);
+  }
+
+  // Repeated nodes of visible path patterns are drawn only by their pattern.
+  void collectPathPatternModules() {
+    for (const NodePtr& n : doc_->nodes().ordered()) {
+      if (!n->visible() || n->sourceKind() != "pattern") continue;
+      const Json* params = member(*n->source(), "params");
+      const Json* mode = params ? member(*params, "mode") : nullptr;
+      const Json* of = params ? member(*params, "of") : nullptr;
+      if (mode && *mode == "trazo" && of && of->is_string()) pathModules_.insert(*of);
+    }
+  }
+
+  void pushChildren(const Node& group, const Frame& frame, int path, const std::string& suffix,
+                    int expansion) {
+    const std::vector<std::string>& children = group.children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+      const NodePtr* child = doc_->findNode(*it);
+      if (child) stack_.push_back({*child, frame, path, suffix, expansion});
+    }
+  }
+
+  void visit(const Visit& v) {
+    const Node& node = *v.node;
+    if (!node.visible() || hidden(node.id())) return;
+    if (v.suffix.empty() && pathModules_.count(node.id())) return;
+    Frame frame = composeFrames(v.parentFrame, node.placementOr());
+    int path = paths_.add(v.parentPath, node.id());
+    if (node.isGroup()) {
+      pushChildren(node, frame, path, v.suffix, v.expansion);
+      return;
+    }
+    if (node.sourceKind() == "pattern") {
+      expandPattern(v, frame, path);
+      return;
+    }
+    addNodeParts(v, frame, path);
+  }
+
+  bool beingExpanded(int expansion, const std::string& patternId) const {
+    for (int at = expansion; at >= 0; at = expansions_[at].first) {
+      if (expansions_[at].second == patternId) return true;
+    }
+    return false;
+  }
+
+  void expandPattern(const Visit& v, const Frame& frame, int path) {
+    const Node& pattern = *v.node;
+    const Json* params = member(*pattern.source(), "params");
+    const Json* of = params ? member(*params, "of") : nullptr;
+    const NodePtr* repeated = of && of->is_string() ? doc_->findNode(of->get<std::string>())
+                                                   : nullptr;
+    if (!repeated) {
+      report(prefixed(pattern.name(), "repite a una pieza que ya no está"));
+      return;
+    }
+    if (beingExpanded(v.expansion, pattern.id())) {
+      report(prefixed(pattern.name(), "se repite a sí mismo"));
+      return;
+    }
+    PatternCopies copies = patternCopies(doc_, pattern, frame);
+    if (copies.problem) {
+      report(prefixed(pattern.name(), *copies.problem));
+      return;
+    }
+    std::unordered_set<std::string> set{(*repeated)->id()};
+    for (std::string& d : descendantsOf(doc_, (*repeated)->id())) set.insert(std::move(d));
+    expansions_.push_back({v.expansion, pattern.id()});
+    int expansion = static_cast<int>(expansions_.size()) - 1;
+    (void)path;
+    // Copies are pushed last-first so they are visited in order.
+    for (size_t k = copies.parentFrames.size(); k >= 1; --k) {
+      std::string suffix = v.suffix + "#" + std::to_string(k);
+      int copyPath = paths_.add(v.parentPath, pattern.id() + "#" + std::to_string(k));
+      stack_.push_back({*repeated, copies.parentFrames[k - 1], copyPath, suffix, expansion});
+      copyRecordsForPattern(doc_, set, suffix, copiedHoles, copiedJoints);
+    }
+  }
+
+  void addNodeParts(const Visit& v, const Frame& frame, int path) {
+    const NodePtr& node = v.node;
+    std::vector<FlatPartPtr> local;
+    try {
+      local = cachedBuildNodeParts(node, doc_, options_.cache, options_.onProblem);
+    } catch (const std::exception& e) {
+      throw SolveError("nodo \"" + node->name() + "\" (" + node->id() + "): " + e.what());
+    }
+    std::string prefix = paths_.pathOf(path) + "/";
+    const Json* role = node->field("role");
+    bool isVoid = role && *role == "void";
+    for (const FlatPartPtr& p : local) {
+      auto placed = std::make_shared<FlatPart>(*p);
+      placed->id = prefix + p->id + v.suffix;
+      placed->frame = composeFrames(frame, p->frame);
+      if (isVoid) voidParts.insert(placed.get());
+      parts.push_back(std::move(placed));
+    }
+  }
+};
+
+bool skippedByVoid(const Node* voidNode, const FlatPart& part) {
+  const Json* skip = voidNode ? voidNode->field("voidSkip") : nullptr;
+  if (!skip || !skip->is_array()) return false;
+  std::string partId = part.id.substr(0, part.id.find(':'));
+  std::vector<std::string> nodePath = ancestorPath(partId);
+  for (const Json& entry : *skip) {
+    if (!entry.is_string()) continue;
+    const std::string& s = entry.get_ref<const std::string&>();
+    if (s == partId || std::find(nodePath.begin(), nodePath.end(), s) != nodePath.end()) {
+      return true;
+    }
+  }
+  return false;
+}
+
+std::vector<FlatPartPtr> subtractVoids(const Document& doc, const std::vector<FlatPartPtr>& solids,
+                                       const std::vector<FlatPartPtr>& voids) {
+  if (voids.empty()) return solids;
+  std::vector<FlatPartPtr> out;
+  for (const FlatPartPtr& part : solids) {
+    std::vector<Region> regions{part->nominal};
+    bool touched = false;
+    for (const FlatPartPtr& v : voids) {
+      auto owner = ownerNodeOf(v->id.substr(0, v->id.find(':')));
+      const NodePtr* voidNode = owner ? doc->findNode(*owner) : nullptr;
+      if (skippedByVoid(voidNode ? voidNode->get() : nullptr, *part)) continue;
+      if (std::fabs(dot3(part->frame.n, v->frame.n)) > 0.999999) {
+        double near = worldToFrame(part->frame, v->frame.origin).depth;
+        double far =
+            worldToFrame(part->frame, add3(v->frame.origin, scale3(v->frame.n, v->thickness))).depth;
+        double lo = std::min(near, far), hi = std::max(near, far);
+        if (lo >= part->thickness - 1e-6 || hi <= 1e-6) continue;
+        const Json* mode = voidNode ? (*voidNode)->field("voidMode") : nullptr;
+        Region cut{carried(v->nominal.outer, v->frame, part->frame), {}};
+        if (!(mode && *mode == "silhouette")) {
+          for (const Ring& h : v->nominal.holes) cut.holes.push_back(carried(h, v->frame, part->frame));
+        }
+        regions = difference(regions, {cut});
+        touched = true;
+      } else if (std::optional<Region> slot = voidCarveSlot(*part, *v)) {
+        regions = difference(regions, {*slot});
+        touched = true;
+      }
+    }
+    if (!touched) {
+      out.push_back(part);
+      continue;
+    }
+    for (size_t i = 0; i < regions.size(); ++i) {
+      auto piece = std::make_shared<FlatPart>(*part);
+      piece->nominal = regions[i];
+      if (i > 0) piece->id = part->id + ":fragment:" + std::to_string(i);
+      out.push_back(std::move(piece));
+    }
+  }
+  return out;
+}
+
+Document withCopiedRecords(const Document& doc, const std::vector<Json>& holes,
+                           const std::vector<Json>& joints) {
+  Document out = doc;
+  for (auto [key, records] : {std::pair<const char*, const std::vector<Json>*>{"holes", &holes},
+                              {"joints", &joints}}) {
+    if (records->empty()) continue;
+    const Json* list = out->field(key);
+    Json updated = list && list->is_array() ? *list : Json::array();
+    for (const Json& r : *records) updated.push_back(r);
+    out = out->withField(key, std::move(updated));
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string contextKey(const Document& doc) {
+  const Json* material = doc->field("material");
+  MaterialInfo base = readMaterial(material ? *material : Json::object());
+  std::vector<std::string> extras;
+  if (const Json* materials = doc->field("materials"); materials && materials->is_object()) {
+    for (const Json& m : *materials) extras.push_back(materialPiece(m));
+  }
+  std::sort(extras.begin(), extras.end(),
+            [](const std::string& a, const std::string& b) { return utf16Less(a, b); });
+  std::string joined;
+  for (size_t i = 0; i < extras.size(); ++i) joined += (i ? "," : "") + extras[i];
+  return base.id + "|" + jsNumber(base.thickness) + "|" + jsNumber(base.kerf) + "|" +
+         fitPiece(doc->field("fit")) + "|" + joined;
+}
+
+std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Document& doc,
+                                              EvaluationCache* cache,
+                                              const ProblemSink& onProblem) {
+  if (!cache) return buildNodeParts(*node, doc, onProblem);
+  std::string key = contextKey(doc);
+  auto context = std::find_if(cache->contexts.begin(), cache->contexts.end(),
+                              [&](const auto& c) { return c.first == key; });
+  if (context == cache->contexts.end()) {
+    cache->contexts.push_back({key, {}});
+    if (cache->contexts.size() > EvaluationCache::kMaxContexts) cache->contexts.pop_front();
+    context = std::prev(cache->contexts.end());
+  }
+  EvaluationCache::Table& table = context->second;
+  auto hit = table.find(node.get());
+  if (hit != table.end() && hit->second.node.lock() == node) {
+    ++cache->hits;
+    if (onProblem) {
+      for (const std::string& p : hit->second.problems) onProblem(p);
+    }
+    return hit->second.parts;
+  }
+  ++cache->misses;
+  EvaluationCache::Entry entry{node, {}, {}};
+  entry.parts = buildNodeParts(*node, doc, [&](const std::string& p) {
+    entry.problems.push_back(p);
+    if (onProblem) onProblem(p);
+  });
+  // Entries of nodes that no document holds any more are dropped as the table grows.
+  if (table.size() >= 64 && table.size() % 64 == 0) {
+    std::erase_if(table, [](const auto& e) { return e.second.node.expired(); });
+  }
+  table[node.get()] = entry;
+  return entry.parts;
+}
+
+Assembly evaluateDocument(const Document& doc, const EvaluateOptions& options) {
+  std::vector<std::string> constraintProblems = validateConstraints(doc);
+  if (!constraintProblems.empty()) throw SolveError(constraintProblems.front());
+
+  Walk walk(doc, options);
+  walk.run();
+  std::vector<FlatPartPtr> parts = std::move(walk.parts);
+
+  std::vector<std::pair<std::string, Frame>> moved;
+  try {
+    moved = solveConstraints(doc, parts);
+  } catch (const std::exception& e) {
+    throw SolveError(e.what());
+  }
+  for (const auto& [nodeId, placement] : moved) {
+    Frame parent = parentWorldFrameOf(doc, nodeId);
+    const NodePtr* node = doc->findNode(nodeId);
+    if (!node) continue;
+    Vec3 before = composeFrames(parent, (*node)->placementOr()).origin;
+    Vec3 shift = sub3(composeFrames(parent, placement).origin, before);
+    for (FlatPartPtr& p : parts) {
+      auto owner = ownerNodeOf(p->id.substr(0, p->id.find(':')));
+      if (!owner || *owner != nodeId) continue;
+      auto shifted = std::make_shared<FlatPart>(*p);
+      shifted->frame.origin = add3(shifted->frame.origin, shift);
+      if (walk.voidParts.erase(p.get())) walk.voidParts.insert(shifted.get());
+      p = std::move(shifted);
+    }
+  }
+
+  if (options.onParts) options.onParts(parts);
+  Assembly assembly;
+  assembly.id = doc->id();
+  assembly.label = doc->name();
+  if (options.rawOnly) {
+    assembly.parts = std::move(parts);
+    return assembly;
+  }
+
+  Document joinedDoc = withCopiedRecords(doc, walk.copiedHoles, walk.copiedJoints);
+  std::vector<FlatPartPtr> solids;
+  for (const FlatPartPtr& p : parts) {
+    (walk.voidParts.count(p.get()) ? assembly.voids : solids).push_back(p);
+  }
+  JoinResult joined = applyJoints(joinedDoc, solids, options.cache, options.onProblem);
+  std::vector<FlatPartPtr> cut = subtractVoids(doc, joined.parts, assembly.voids);
+  const Json* numbering = doc->field("numbering");
+  bool engrave = !(numbering && numbering->is_boolean() && !numbering->get<bool>());
+  assembly.parts = numberParts(cut, engrave);
+  assembly.size = assemblySize(assembly.parts);
+  assembly.crossings = std::move(joined.crossings);
+  return assembly;
+}
+
+Vec3 assemblySize(const std::vector<FlatPartPtr>& parts) {
+  if (parts.empty()) return {0, 0, 0};
+  const double inf = std::numeric_limits<double>::infinity();
+  Vec3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+  for (const FlatPartPtr& p : parts) {
+    Bounds2 b = ringBounds(p->nominal.outer);
+    if (p->nominal.outer.empty()) continue;
+    for (double x : {b.minX, b.maxX}) {
+      for (double y : {b.minY, b.maxY}) {
+        for (double d : {0.0, p->thickness}) {
+          Vec3 w = frameToWorld(p->frame, {x, y}, d);
+          lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+          hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+        }
+      }
+    }
+  }
+  if (lo.x > hi.x) return {0, 0, 0};
+  return sub3(hi, lo);
+}
+
+std::vector<std::string> documentWarnings(const Document& doc) {
+  std::vector<std::string> warnings;
+  const Json* material = doc->field("material");
+  MaterialInfo base = readMaterial(material ? *material : Json::object());
+  if (material && member(*material, "kerf") && base.kerf == 0) {
+    warnings.push_back(
+        "Kerf en cero: el corte real quita material y las piezas van a quedar flojas.");
+  }
+  const Json* fit = doc->field("fit");
+  const Json* clearance = fit ? member(*fit, "clearance") : nullptr;
+  if (clearance && clearance->is_number()) {
+    double c = clearance->get<double>();
+    if (c == 0) {
+      warnings.push_back("Juego en cero: encastre a presión, va a necesitar maza de goma.");
+    } else if (c > 0.3) {
+      warnings.push_back("Juego alto: la unión va a quedar suelta y va a depender de la cola.");
+    }
+  }
+  for (const NodePtr& n : doc->nodes().ordered()) {
+    if (!n->isShape()) continue;
+    const std::string kind = n->sourceKind();
+    const Json& source = *n->source();
+    if (kind == "sketch" && n->visible()) {
+      const Json* sketch = member(source, "sketch");
+      const Json* points = sketch ? member(*sketch, "nodes") : nullptr;
+      size_t count = points && points->is_array() ? points->size() : 0;
+      const Json* closed = sketch ? member(*sketch, "closed") : nullptr;
+      if (count < 3) {
+        std::string what = count == 0   ? "la hoja está en blanco"
+                           : count == 1 ? "1 punto"
+                                        : std::to_string(count) + " puntos";
+        warnings.push_back(prefixed(n->name(), what + ". Todavía no hay contorno que cortar."));
+      } else if (!(closed && closed->is_boolean() && closed->get<bool>())) {
+        warnings.push_back(prefixed(
+            n->name(),
+            "el contorno está abierto, así que no encierra área y no sale ninguna pieza. Cerralo "
+            "desde el lienzo, o levantá sobre él una Pared curva."));
+      }
+    }
+    if (kind == "box" || kind == "house") {
+      const Json* params = member(source, "params");
+      double finger = numberOr(params ? member(*params, "fingerWidth") : nullptr,
+                               kind == "box" ? 15 : 14);
+      if (finger < 2.5 * base.thickness) {
+        warnings.push_back(prefixed(
+            n->name(), "diente de " + jsNumber(finger) + " mm con material de " +
+                           jsNumber(base.thickness) +
+                           " mm. Por debajo de unas 2.5 veces el espesor los dientes se astillan "
+                           "al armar."));
+      }
+    }
+  }
+  return warnings;
+}
+
+Document resolveLidBindings(const Document& doc) {
+  bool anyLid = false;
+  for (const NodePtr& n : doc->nodes().ordered()) {
+    std::string kind = n->sourceKind();
+    anyLid = anyLid || kind == "t-lid" || kind == "stepped-lid";
+  }
+  if (!anyLid) return doc;
+  EvaluationCache cache;
+  EvaluateOptions options;
+  options.cache = &cache;
+  options.rawOnly = true;
+  Assembly raw = evaluateDocument(doc, options);
+  std::vector<LidBinding> found = findLidBindings(doc, raw.parts);
+  const Json* existing = doc->field("tLidBindings");
+  Json bindings = existing && existing->is_array() ? *existing : Json::array();
+  size_t before = bindings.size();
+  for (const LidBinding& b : found) {
+    bool known = false;
+    for (const Json& e : bindings) {
+      known = known || (member(e, "lidId") && e["lidId"] == b.lidId && member(e, "panelId") &&
+                        e["panelId"] == b.panelId);
+    }
+    if (!known) {
+      bindings.push_back(Json{{"lidId", b.lidId},
+                              {"panelId", b.panelId},
+                              {"at", Json{{"x", b.at.x}, {"y", b.at.y}}}});
+    }
+  }
+  if (bindings.size() == before) return doc;
+  return doc->withField("tLidBindings", std::move(bindings));
+}
+
+ViewResultPtr ViewEvaluator::evaluateForView(const Document& doc, const HiddenSet& hidden,
+                                             bool manufacturing) {
+  auto slot = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) {
+    return s.doc.lock() == doc && s.hidden == hidden;
+  });
+  if (slot == slots_.end()) {
+    slots_.push_front({doc, hidden, nullptr, nullptr, nullptr});
+    if (slots_.size() > 8) slots_.pop_back();
+    slot = slots_.begin();
+  }
+  if (!slot->base) {
+    ++evaluations_;
+    auto base = std::make_shared<ViewResult>();
+    EvaluateOptions options;
+    options.cache = &cache_;
+    options.hidden = &hidden;
+    options.onProblem = [&](const std::string& p) { base->jointProblems.push_back(p); };
+    try {
+      base->assembly = evaluateDocument(doc, options);
+      if (!base->assembly->parts.empty()) base->warnings = documentWarnings(doc);
+    } catch (const std::exception& e) {
+      base->assembly.reset();
+      base->error = e.what();
+    }
+    slot->base = base;
+  }
+  ViewResultPtr& result = manufacturing ? slot->manufacturing : slot->assembly;
+  // Nesting and statistics join the manufacturing result once fabrication provides them.
+  if (!result) result = slot->base;
+  return result;
+}
+
+}  // namespace varkel

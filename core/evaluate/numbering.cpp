@@ -1,0 +1,289 @@
+// Numbers groups of identical parts and engraves each number in a seven-segment figure.
+#include "evaluate/numbering.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <utility>
+
+#include "support/js_number.h"
+#include "support/text.h"
+
+namespace varkel {
+
+namespace {
+
+// toFixed(2) prints a tiny negative residue as "-0.00"; two copies of one outline must not get
+// different keys because of the sign of such a residue.
+std::string fixed2(double x) {
+  std::string text = jsToFixed(x, 2);
+  if (text == "-0.00") text.erase(0, 1);
+  return text;
+}
+
+std::string printPoints(const std::vector<Vec2>& points) {
+  std::string out;
+  for (size_t i = 0; i < points.size(); ++i) {
+    if (i > 0) out += ' ';
+    out += fixed2(points[i].x);
+    out += ',';
+    out += fixed2(points[i].y);
+  }
+  return out;
+}
+
+void sortTexts(std::vector<std::string>& texts) {
+  std::sort(texts.begin(), texts.end(),
+            [](const std::string& a, const std::string& b) { return utf16Less(a, b); });
+}
+
+struct Group {
+  std::string key;
+  size_t first = 0;  // index of the first part seen with this key
+  double area = 0;
+  int n = 0;
+  int count = 0;
+};
+
+struct Grouping {
+  std::vector<Group> groups;
+  std::vector<size_t> groupOf;  // per part
+};
+
+// A NaN area (from broken coordinates) would make the order inconsistent; it sorts last.
+double sortableArea(double area) {
+  return std::isnan(area) ? -std::numeric_limits<double>::infinity() : area;
+}
+
+Grouping groupParts(const std::vector<FlatPartPtr>& parts) {
+  Grouping out;
+  out.groupOf.reserve(parts.size());
+  std::map<std::string, size_t> byKey;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    std::string key = partIdentityKey(*parts[i]);
+    auto [it, added] = byKey.try_emplace(key, out.groups.size());
+    if (added) {
+      out.groups.push_back(Group{std::move(key), i, regionArea(parts[i]->nominal), 0, 0});
+    }
+    ++out.groups[it->second].count;
+    out.groupOf.push_back(it->second);
+  }
+  std::vector<size_t> order(out.groups.size());
+  for (size_t g = 0; g < order.size(); ++g) order[g] = g;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    const double areaA = sortableArea(out.groups[a].area);
+    const double areaB = sortableArea(out.groups[b].area);
+    if (areaA != areaB) return areaA > areaB;
+    return utf16Less(out.groups[a].key, out.groups[b].key);
+  });
+  for (size_t rank = 0; rank < order.size(); ++rank) {
+    out.groups[order[rank]].n = static_cast<int>(rank) + 1;
+  }
+  return out;
+}
+
+struct Segment {
+  Vec2 from, to;
+};
+
+// Unit cell, x to the right, y up.
+Segment segmentByLetter(char letter) {
+  switch (letter) {
+    case 'a':
+      return {{0, 1}, {1, 1}};
+    case 'b':
+      return {{1, 1}, {1, 0.5}};
+    case 'c':
+      return {{1, 0.5}, {1, 0}};
+    case 'd':
+      return {{0, 0}, {1, 0}};
+    case 'e':
+      return {{0, 0.5}, {0, 0}};
+    case 'f':
+      return {{0, 1}, {0, 0.5}};
+    default:
+      return {{0, 0.5}, {1, 0.5}};  // g
+  }
+}
+
+// Segments of a figure in drawing order; null for characters that are not figures.
+const char* segmentLetters(char c) {
+  static constexpr const char* kDigits[] = {"abcdef", "bc",     "abged", "abgcd",   "fgbc",
+                                            "afgcd",  "afgedc", "abc",   "abcdefg", "abcdfg"};
+  if (c >= '0' && c <= '9') return kDigits[c - '0'];
+  if (c == '-') return "g";
+  return nullptr;
+}
+
+struct TextMetrics {
+  double cell = 0;  // cell width
+  double gap = 0;
+};
+
+TextMetrics metricsOf(const SegmentTextOptions& options) {
+  return TextMetrics{options.size * options.ratio, options.gap.value_or(0.28 * options.size)};
+}
+
+// Walks the text; `draw` receives each stroke in cell units with the running advance.
+template <typename Draw>
+double layOutText(std::string_view text, const TextMetrics& m, Draw&& draw) {
+  double advance = 0;
+  for (char c : text) {
+    if (c == '.' || c == ',') {
+      draw(Segment{{0, 0}, {0.34, 0}}, advance);
+      advance += m.cell * 0.45 + m.gap;
+    } else if (c == ' ') {
+      advance += m.cell * 0.6 + m.gap;
+    } else if (const char* letters = segmentLetters(c)) {
+      for (const char* l = letters; *l; ++l) draw(segmentByLetter(*l), advance);
+      advance += m.cell + m.gap;
+    }
+  }
+  return advance;
+}
+
+double distanceToEdges(const Ring& ring, Vec2 p) {
+  double nearest = std::numeric_limits<double>::infinity();
+  const size_t n = ring.size();
+  for (size_t k = 0; k < n; ++k) {
+    nearest = std::min(nearest, closestOnSegment(p, ring[k], ring[(k + 1) % n]).d);
+  }
+  return nearest;
+}
+
+}  // namespace
+
+std::string hashTextList(std::vector<std::string> texts) {
+  sortTexts(texts);
+  uint32_t hash = kFnvOffsetBasis;
+  for (const std::string& text : texts) hash = fnv1aUtf16(text, hash);
+  return toBase36(hash);
+}
+
+std::string partIdentityKey(const FlatPart& part) {
+  std::vector<std::string> holes;
+  holes.reserve(part.nominal.holes.size());
+  for (const Ring& hole : part.nominal.holes) holes.push_back(printPoints(hole));
+  sortTexts(holes);
+  std::string joinedHoles;
+  for (size_t i = 0; i < holes.size(); ++i) {
+    if (i > 0) joinedHoles += '|';
+    joinedHoles += holes[i];
+  }
+  std::vector<std::string> cuts;
+  cuts.reserve(part.openCuts.size());
+  for (const Polyline& cut : part.openCuts) cuts.push_back(printPoints(cut));
+  const std::string cutCount = jsNumber(static_cast<double>(cuts.size()));
+
+  return part.materialId + ':' + fixed2(part.thickness) + ':' + printPoints(part.nominal.outer) +
+         ':' + joinedHoles + ':' + cutCount + '#' + hashTextList(std::move(cuts));
+}
+
+std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartPtr>& parts) {
+  const Grouping grouping = groupParts(parts);
+  std::map<std::string, PartGroup> out;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const Group& g = grouping.groups[grouping.groupOf[i]];
+    out[parts[i]->id] = PartGroup{g.n, g.count, g.key};
+  }
+  return out;
+}
+
+std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave) {
+  const Grouping grouping = groupParts(parts);
+  // Parts of a group share their outline to 0.01 mm, so the first one's label fits them all.
+  std::vector<std::vector<Polyline>> labels(grouping.groups.size());
+  if (engrave) {
+    for (size_t g = 0; g < grouping.groups.size(); ++g) {
+      const Group& group = grouping.groups[g];
+      labels[g] = labelStrokes(parts[group.first]->nominal, group.n);
+    }
+  }
+  std::vector<FlatPartPtr> out;
+  out.reserve(parts.size());
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const Group& group = grouping.groups[grouping.groupOf[i]];
+    const std::vector<Polyline>& label = labels[grouping.groupOf[i]];
+    const FlatPartPtr& part = parts[i];
+    const bool sameNumber =
+        part->number && part->number->n == group.n && part->number->count == group.count;
+    if (sameNumber && label.empty()) {
+      out.push_back(part);
+      continue;
+    }
+    auto numbered = std::make_shared<FlatPart>(*part);
+    numbered->number = PartNumber{group.n, group.count};
+    numbered->engrave.insert(numbered->engrave.end(), label.begin(), label.end());
+    out.push_back(std::move(numbered));
+  }
+  return out;
+}
+
+std::vector<Polyline> segmentText(std::string_view text, Vec2 origin,
+                                  const SegmentTextOptions& options) {
+  const TextMetrics m = metricsOf(options);
+  const double cosA = std::cos(options.rotate);
+  const double sinA = std::sin(options.rotate);
+  auto place = [&](Vec2 cellPoint, double advance) {
+    const double x = cellPoint.x * m.cell + advance;
+    const double y = cellPoint.y * options.size;
+    return Vec2{origin.x + x * cosA - y * sinA, origin.y + x * sinA + y * cosA};
+  };
+  std::vector<Polyline> strokes;
+  layOutText(text, m, [&](const Segment& s, double advance) {
+    strokes.push_back(Polyline{place(s.from, advance), place(s.to, advance)});
+  });
+  return strokes;
+}
+
+double segmentTextWidth(std::string_view text, const SegmentTextOptions& options) {
+  const TextMetrics m = metricsOf(options);
+  const double advance = layOutText(text, m, [](const Segment&, double) {});
+  return std::max(0.0, advance - m.gap);
+}
+
+std::optional<LabelSpot> bestLabelSpot(const Region& region) {
+  const Ring& outer = region.outer;
+  if (outer.size() < 3) return std::nullopt;
+  const Bounds2 box = ringBounds(outer);
+  const double w = box.maxX - box.minX;
+  const double h = box.maxY - box.minY;
+  if (!std::isfinite(w) || !std::isfinite(h)) return std::nullopt;
+
+  std::optional<LabelSpot> best;
+  for (int i = 1; i < kLabelGrid; ++i) {
+    for (int j = 1; j < kLabelGrid; ++j) {
+      const Vec2 p{box.minX + w * i / kLabelGrid, box.minY + h * j / kLabelGrid};
+      if (!pointInRing(outer, p)) continue;
+      // pointInRing counts the boundary as inside, so a point on a hole's edge is refused.
+      const bool inHole = std::any_of(region.holes.begin(), region.holes.end(), [&](const Ring& r) {
+        return !r.empty() && pointInRing(r, p);
+      });
+      if (inHole) continue;
+      double room = distanceToEdges(outer, p);
+      for (const Ring& hole : region.holes) room = std::min(room, distanceToEdges(hole, p));
+      if (!best || room > best->room) best = LabelSpot{p, room};
+    }
+  }
+  return best;
+}
+
+std::vector<Polyline> labelStrokes(const Region& nominal, int n) {
+  const std::optional<LabelSpot> spot = bestLabelSpot(nominal);
+  if (!spot) return {};
+  const Bounds2 box = ringBounds(nominal.outer);
+  const double height = std::min({kLabelMaxHeight, std::max(0.0, (spot->room - kLabelMargin) * 2),
+                                  0.5 * (box.maxY - box.minY)});
+  // Written to refuse NaN as well.
+  if (!(height >= kLabelMinHeight)) return {};
+  const std::string text = jsNumber(n);
+  SegmentTextOptions options;
+  options.size = height;
+  const double width = segmentTextWidth(text, options);
+  // A number that does not fit is left out rather than drawn below the smallest height.
+  if (!(width / 2 + kLabelMargin <= spot->room)) return {};
+  return segmentText(text, Vec2{spot->at.x - width / 2, spot->at.y - height / 2}, options);
+}
+
+}  // namespace varkel

@@ -1,0 +1,68 @@
+// Numbers groups of identical parts and engraves each number in a seven-segment figure.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "evaluate/flat_part.h"
+#include "kernel/geometry.h"
+#include "kernel/vec.h"
+
+namespace varkel {
+
+// Label figure heights and the clear margin around a figure (mm); the spot search grid.
+inline constexpr double kLabelMaxHeight = 4;
+inline constexpr double kLabelMinHeight = 2.2;
+inline constexpr double kLabelMargin = 1.2;
+inline constexpr int kLabelGrid = 12;
+
+struct PartGroup {
+  int n = 0;      // 1 for the group with the largest part area
+  int count = 0;  // parts in the group
+  std::string key;
+};
+
+// Material, thickness, outline, holes and open cuts at 0.01 mm: equal keys mean parts that
+// can be cut from the same drawing. A part turned within its plane gets a different key.
+std::string partIdentityKey(const FlatPart& part);
+
+// FNV-1a over the UTF-16 units of the texts sorted by code units, in base 36.
+std::string hashTextList(std::vector<std::string> texts);
+
+// Part id -> its group.
+std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartPtr>& parts);
+
+// The parts in the same order with `number` set; with `engrave`, each group's label strokes
+// are appended to `engrave`. A part that ends up unchanged is returned as the same record.
+std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave);
+
+struct SegmentTextOptions {
+  double size = 4;            // figure height
+  double ratio = 0.55;        // cell width / height
+  std::optional<double> gap;  // 0.28 × size when absent
+  double rotate = 0;          // radians, about the origin
+};
+
+// Two-point strokes of digits, "-", ".", "," and spaces; other characters are skipped.
+// `origin` is the lower-left corner of the first cell.
+std::vector<Polyline> segmentText(std::string_view text, Vec2 origin,
+                                  const SegmentTextOptions& options = {});
+double segmentTextWidth(std::string_view text, const SegmentTextOptions& options = {});
+
+struct LabelSpot {
+  Vec2 at;
+  double room = 0;  // distance from `at` to the nearest edge of the outline or a hole
+};
+
+// The grid point inside the part with the most room around it; none when no grid point is
+// inside.
+std::optional<LabelSpot> bestLabelSpot(const Region& region);
+
+// Strokes of number n centred on the best spot of the outline; empty when the figure would be
+// smaller than kLabelMinHeight or would not fit the room.
+std::vector<Polyline> labelStrokes(const Region& nominal, int n);
+
+}  // namespace varkel

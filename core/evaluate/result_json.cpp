@@ -1,0 +1,75 @@
+// Writes parts, assemblies and view results field by field, optional fields only when present.
+#include "evaluate/result_json.h"
+
+#include "kernel/geometry_json.h"
+
+namespace varkel {
+
+namespace {
+
+Json polylines(const std::vector<Polyline>& lines) {
+  Json out = Json::array();
+  for (const Polyline& l : lines) out.push_back(toJson(l));
+  return out;
+}
+
+Json parts(const std::vector<FlatPartPtr>& list) {
+  Json out = Json::array();
+  for (const FlatPartPtr& p : list) out.push_back(toJson(*p));
+  return out;
+}
+
+}  // namespace
+
+Json toJson(const FlatPart& part) {
+  Json out = Json::object();
+  out["id"] = part.id;
+  out["label"] = part.label;
+  out["materialId"] = part.materialId;
+  out["thickness"] = part.thickness;
+  out["nominal"] = toJson(part.nominal);
+  out["openCuts"] = polylines(part.openCuts);
+  out["engrave"] = polylines(part.engrave);
+  out["frame"] = toJson(part.frame);
+  if (part.number) out["number"] = Json{{"n", part.number->n}, {"count", part.number->count}};
+  if (part.activeEdges) {
+    Json spans = Json::array();
+    for (const Span& s : *part.activeEdges) spans.push_back(toJson(s));
+    out["activeEdges"] = std::move(spans);
+  }
+  for (auto [key, value] : {std::pair<const char*, const Json*>{"lidPivot", &part.lidPivot},
+                            {"bend", &part.bend},
+                            {"hinge", &part.hinge},
+                            {"slide", &part.slide},
+                            {"axis", &part.axis}}) {
+    if (!value->is_null()) out[key] = *value;
+  }
+  return out;
+}
+
+Json toJson(const Assembly& assembly) {
+  Json out = Json::object();
+  out["id"] = assembly.id;
+  out["label"] = assembly.label;
+  out["parts"] = parts(assembly.parts);
+  out["voids"] = parts(assembly.voids);
+  out["connectors"] = Json::array();
+  out["size"] = toJson(assembly.size);
+  out["crossings"] = Json(assembly.crossings);
+  return out;
+}
+
+Json toJson(const ViewResult& result, bool manufacturing) {
+  Json out = Json::object();
+  out["assembly"] = result.assembly ? toJson(*result.assembly) : Json(nullptr);
+  out["warnings"] = Json(result.warnings);
+  out["jointProblems"] = Json(result.jointProblems);
+  out["error"] = result.error ? Json(*result.error) : Json(nullptr);
+  if (manufacturing) {
+    out["nesting"] = result.nesting;
+    out["stats"] = result.stats;
+  }
+  return out;
+}
+
+}  // namespace varkel

@@ -1,0 +1,12 @@
+// Evaluation results as JSON, with records shaped as the model file writes them.
+#pragma once
+
+#include "evaluate/evaluation.h"
+
+namespace varkel {
+
+Json toJson(const FlatPart& part);
+Json toJson(const Assembly& assembly);
+Json toJson(const ViewResult& result, bool manufacturing);
+
+}  // namespace varkel
