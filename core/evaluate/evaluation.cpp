@@ -281,6 +281,11 @@ std::vector<FlatPartPtr> subtractVoids(const Document& doc, const std::vector<Fl
         if (lo >= part->thickness - 1e-6 || hi <= 1e-6) continue;
         const Json* mode = voidNode ? (*voidNode)->field("voidMode") : nullptr;
         Region cut{carried(v->nominal.outer, v->frame, part->frame), {}};
+        // A void whose outline misses the part's box cannot cut it: spare the clipper.
+        Bounds2 vb = ringBounds(cut.outer), pb = ringBounds(part->nominal.outer);
+        if (vb.minX > pb.maxX || vb.maxX < pb.minX || vb.minY > pb.maxY || vb.maxY < pb.minY) {
+          continue;
+        }
         if (!(mode && *mode == "silhouette")) {
           for (const Ring& h : v->nominal.holes) cut.holes.push_back(carried(h, v->frame, part->frame));
         }
@@ -419,7 +424,7 @@ Assembly evaluateDocument(const Document& doc, const EvaluateOptions& options) {
   std::vector<FlatPartPtr> cut = subtractVoids(doc, joined.parts, assembly.voids);
   const Json* numbering = doc->field("numbering");
   bool engrave = !(numbering && numbering->is_boolean() && !numbering->get<bool>());
-  assembly.parts = numberParts(cut, engrave);
+  assembly.parts = numberParts(cut, engrave, options.cache ? &options.cache->labels : nullptr);
   assembly.size = assemblySize(assembly.parts);
   assembly.crossings = std::move(joined.crossings);
   return assembly;

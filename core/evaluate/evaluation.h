@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "evaluate/flat_part.h"
+#include "evaluate/numbering.h"
 #include "model/document.h"
 
 namespace varkel {
@@ -30,6 +31,7 @@ struct EvaluationCache {
   std::list<std::pair<std::string, Table>> contexts;  // oldest first, at most kMaxContexts
   uint64_t hits = 0;
   uint64_t misses = 0;
+  LabelMemo labels;
   static constexpr size_t kMaxContexts = 4;
 };
 

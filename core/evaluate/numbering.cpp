@@ -190,14 +190,29 @@ std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartP
   return out;
 }
 
-std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave) {
+std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave,
+                                     LabelMemo* memo) {
   const Grouping grouping = groupParts(parts);
   // Parts of a group share their outline to 0.01 mm, so the first one's label fits them all.
   std::vector<std::vector<Polyline>> labels(grouping.groups.size());
   if (engrave) {
     for (size_t g = 0; g < grouping.groups.size(); ++g) {
       const Group& group = grouping.groups[g];
-      labels[g] = labelStrokes(parts[group.first]->nominal, group.n);
+      const Region& outline = parts[group.first]->nominal;
+      if (!memo) {
+        labels[g] = labelStrokes(outline, group.n);
+        continue;
+      }
+      std::string key = group.key + "#" + std::to_string(group.n);
+      auto hit = memo->entries.find(key);
+      if (hit != memo->entries.end() && hit->second.outline.outer == outline.outer &&
+          hit->second.outline.holes == outline.holes) {
+        labels[g] = hit->second.strokes;
+        continue;
+      }
+      labels[g] = labelStrokes(outline, group.n);
+      if (memo->entries.size() >= LabelMemo::kMaxEntries) memo->entries.clear();
+      memo->entries[key] = {outline, labels[g]};
     }
   }
   std::vector<FlatPartPtr> out;

@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <string_view>
 #include <vector>
 
@@ -37,7 +38,19 @@ std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartP
 
 // The parts in the same order with `number` set; with `engrave`, each group's label strokes
 // are appended to `engrave`. A part that ends up unchanged is returned as the same record.
-std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave);
+// Labels already laid out, by group key and number; an entry serves only the very outline it was
+// made for. Finding a label spot is the costly step of numbering, and most evaluations repeat it.
+struct LabelMemo {
+  struct Entry {
+    Region outline;
+    std::vector<Polyline> strokes;
+  };
+  std::unordered_map<std::string, Entry> entries;
+  static constexpr size_t kMaxEntries = 4096;
+};
+
+std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave,
+                                     LabelMemo* memo = nullptr);
 
 struct SegmentTextOptions {
   double size = 4;            // figure height

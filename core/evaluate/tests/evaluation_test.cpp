@@ -217,18 +217,28 @@ TEST(Evaluation, PartMaterialsNeedAnExistingMaterialOfTheSameThickness) {
 TEST(Evaluation, CacheRebuildsOnlyWhatChanged) {
   Model m;
   std::vector<std::string> ids;
-  for (int i = 0; i < 5; ++i) ids.push_back(m.add(makeShapeNode("P", rect(10 + i, 10))));
+  for (int i = 0; i < 5; ++i) ids.push_back(m.add(makeShapeNode("P", rect(30 + i, 30))));
   EvaluationCache cache;
   evaluate(m.doc, &cache);
   EXPECT_EQ(cache.misses, 5u);
   EXPECT_EQ(cache.hits, 0u);
+
+  // Labels laid out by an earlier evaluation are the same strokes a fresh one draws.
+  Evaluated cold = evaluate(m.doc);
+  Evaluated warm = evaluate(m.doc, &cache);
+  ASSERT_EQ(warm.assembly.parts.size(), cold.assembly.parts.size());
+  for (size_t i = 0; i < cold.assembly.parts.size(); ++i) {
+    EXPECT_FALSE(cold.assembly.parts[i]->engrave.empty());
+    EXPECT_EQ(warm.assembly.parts[i]->engrave, cold.assembly.parts[i]->engrave);
+  }
+  EXPECT_EQ(cache.misses, 5u);
 
   Document edited = updateNode(m.doc, ids[2], [](const NodePtr& n) {
     return n->with("source", rect(99, 10));
   });
   evaluate(edited, &cache);
   EXPECT_EQ(cache.misses, 6u);
-  EXPECT_EQ(cache.hits, 4u);
+  EXPECT_EQ(cache.hits, 9u);
 
   Json material = materialPreset("ply-3");
   material["kerf"] = 0.2;

@@ -1,0 +1,122 @@
+// Evaluating a 100-shape model from cold, and again after an edit of one node.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <numbers>
+
+#include "evaluate/evaluation.h"
+#include "kernel/geometry_json.h"
+#include "model/materials.h"
+#include "model/tree_ops.h"
+
+namespace varkel::bench {
+namespace {
+
+Json plate(double w, double h) {
+  Json holes = Json::array();
+  for (int i = 0; i < 4; ++i) {
+    Ring hole;
+    for (int k = 16; k > 0; --k) {
+      double a = 2 * std::numbers::pi * k / 16;
+      hole.push_back({w * (i + 1) / 5 + 3 * std::cos(a), h / 2 + 3 * std::sin(a)});
+    }
+    holes.push_back(toJson(hole));
+  }
+  return Json{{"kind", "polygon"}, {"outer", toJson(rectRing(w, h))}, {"holes", holes},
+              {"corner", Json{{"kind", "fillet"}, {"size", 3}}}};
+}
+
+Json sketchNodes(const std::vector<Vec2>& points, const char* kind, double radius = 0) {
+  Json nodes = Json::array();
+  for (Vec2 p : points) {
+    Json n{{"at", toJson(p)}, {"kind", kind}};
+    if (radius > 0) n["radius"] = radius;
+    nodes.push_back(n);
+  }
+  return nodes;
+}
+
+// A rounded-corner outline with a smooth cut-out and an added tab.
+Json sketch(double size) {
+  Json main{{"nodes", sketchNodes({{0, 0}, {size, 0}, {size, size}, {0, size}}, "corner", 4)},
+            {"closed", true}};
+  Json cut{{"nodes", sketchNodes({{size / 3, size / 3}, {2 * size / 3, size / 3},
+                                  {size / 2, 2 * size / 3}}, "smooth")},
+           {"closed", true}};
+  Json add{{"nodes", sketchNodes({{size - 5, 10}, {size + 15, 10}, {size + 15, 30}, {size - 5, 30}},
+                                 "corner")},
+           {"closed", true}};
+  return Json{{"kind", "sketch"},
+              {"sketch", main},
+              {"ops", Json::array({Json{{"sketch", cut}, {"op", "cut"}},
+                                   Json{{"sketch", add}, {"op", "add"}}})},
+              {"corner", Json{{"kind", "chamfer"}, {"size", 1}}}};
+}
+
+struct Model {
+  Document doc;
+  std::string edited;
+};
+
+Model hundredShapes() {
+  Model m{newDocument(materialPreset("ply-3"), defaultFit(), "Banco"), {}};
+  for (int i = 0; i < 100; ++i) {
+    Frame at = makeFrame({(i % 10) * 130.0, (i / 10) * 130.0, 0}, {1, 0, 0}, {0, 0, 1});
+    NodePtr node;
+    if (i % 10 == 9) {
+      node = makeShapeNode("Hueco", Json{{"kind", "polygon"}, {"outer", toJson(rectRing(20, 20, 40, 40))}},
+                           makeFrame({((i - 1) % 10) * 130.0, (i / 10) * 130.0, -1}, {1, 0, 0},
+                                     {0, 0, 1}))
+                 ->with("role", "void");
+    } else if (i % 3 == 0) {
+      node = makeShapeNode("Boceto", sketch(100), at);
+    } else {
+      node = makeShapeNode("Placa", plate(120, 90), at);
+    }
+    if (i == 42) m.edited = node->id();
+    m.doc = addChild(m.doc, m.doc->rootId(), node);
+  }
+  return m;
+}
+
+void BM_EvaluateCold(benchmark::State& state) {
+  Model m = hundredShapes();
+  size_t parts = 0;
+  for (auto _ : state) {
+    EvaluationCache cache;
+    EvaluateOptions options;
+    options.cache = &cache;
+    parts = evaluateDocument(m.doc, options).parts.size();
+  }
+  state.counters["parts"] = static_cast<double>(parts);
+}
+BENCHMARK(BM_EvaluateCold)->Unit(benchmark::kMillisecond);
+
+void BM_EvaluateAfterOneEdit(benchmark::State& state) {
+  Model m = hundredShapes();
+  EvaluationCache cache;
+  EvaluateOptions options;
+  options.cache = &cache;
+  evaluateDocument(m.doc, options);
+  Document doc = m.doc;
+  uint64_t hits = cache.hits, misses = cache.misses;
+  int width = 120;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc = updateNode(doc, m.edited, [&](const NodePtr& n) {
+      return n->with("source", plate(++width % 50 + 100, 90));
+    });
+    hits = cache.hits;
+    misses = cache.misses;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(evaluateDocument(doc, options));
+  }
+  state.counters["hits_per_eval"] = static_cast<double>(cache.hits - hits);
+  state.counters["rebuilt_per_eval"] = static_cast<double>(cache.misses - misses);
+}
+BENCHMARK(BM_EvaluateAfterOneEdit)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace varkel::bench
+
+BENCHMARK_MAIN();
