@@ -175,15 +175,44 @@ TEST(Evaluation, OneBrokenNodeNeverStopsTheOthers) {
   EXPECT_EQ(e.problems[4], "«Repite»: repite a una pieza que ya no está");
 }
 
+double distanceToRing(const Ring& ring, Vec2 p) {
+  double best = 1e300;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    best = std::min(best, closestOnSegment(p, ring[i], ring[(i + 1) % ring.size()]).d);
+  }
+  return best;
+}
+
 TEST(Evaluation, ClosedSketchBecomesAPartThroughItsPoints) {
   Model m;
-  std::vector<Vec2> points{{0, 0}, {40, 0}, {0, 30}};
-  std::string id = m.add(makeShapeNode("Escuadra", Json{{"kind", "sketch"},
-                                                        {"sketch", sketchOf(points, true)}}));
+  std::vector<Vec2> points{{0, 0}, {40, 0}, {10, 30}};
+  Json smooth = sketchOf(points, true);
+  for (Json& n : smooth["nodes"]) n["kind"] = "smooth";
+  std::string id = m.add(makeShapeNode("Gota", Json{{"kind", "sketch"}, {"sketch", smooth}}));
   Evaluated e = evaluate(m.doc);
   ASSERT_EQ(e.assembly.parts.size(), 1u) << (e.problems.empty() ? "" : e.problems[0]);
-  EXPECT_EQ(e.assembly.parts[0]->id, id + "/pieza");
-  EXPECT_NEAR(regionArea(e.assembly.parts[0]->nominal), 600, 1e-6);
+  const FlatPart& part = *e.assembly.parts[0];
+  EXPECT_EQ(part.id, id + "/pieza");
+  EXPECT_EQ(part.label, "GOTA");
+  EXPECT_GT(part.nominal.outer.size(), 30u) << "a smooth outline is sampled, not a triangle";
+  for (Vec2 p : points) EXPECT_LT(distanceToRing(part.nominal.outer, p), 1e-9);
+  EXPECT_GT(regionArea(part.nominal), 600) << "the curve bulges out past the triangle";
+}
+
+TEST(Evaluation, SketchLeftInTwoIslandsIsReportedWhileOthersEvaluate) {
+  Model m;
+  Json cut = sketchOf({{45, -10}, {55, -10}, {55, 40}, {45, 40}}, true);
+  m.add(makeShapeNode("Partida", Json{{"kind", "sketch"},
+                                      {"sketch", sketchOf({{0, 0}, {100, 0}, {100, 30}, {0, 30}},
+                                                          true)},
+                                      {"ops", Json::array({Json{{"sketch", cut}, {"op", "cut"}}})}}));
+  std::string ok = m.add(makeShapeNode("Entera", rect(10, 10)));
+  Evaluated e = evaluate(m.doc);
+  ASSERT_EQ(e.assembly.parts.size(), 1u);
+  EXPECT_EQ(e.assembly.parts[0]->id, ok + "/pieza");
+  EXPECT_EQ(e.problems, std::vector<std::string>{
+                            "«Partida» quedo en 2 pedazos sueltos despues de las operaciones. Dos "
+                            "islas no son una pieza: son dos, y una plancha no las sostiene juntas."});
 }
 
 TEST(Evaluation, PartMaterialsNeedAnExistingMaterialOfTheSameThickness) {
