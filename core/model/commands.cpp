@@ -1,0 +1,203 @@
+// The table of named edits: tree, names, materials, fit, joints, holes and bundles.
+#include "model/commands.h"
+
+#include <functional>
+#include <map>
+#include <set>
+
+#include "kernel/geometry_json.h"
+#include "model/bundle.h"
+#include "model/document_edits.h"
+#include "model/materials.h"
+#include "model/tree_ops.h"
+#include "support/errors.h"
+
+namespace varkel {
+
+namespace {
+
+const Json& arg(const Json& args, const char* key) {
+  const Json* v = member(args, key);
+  if (!v) throw DocumentError(std::string("falta el dato ") + key);
+  return *v;
+}
+
+std::string stringArg(const Json& args, const char* key) {
+  const Json& v = arg(args, key);
+  if (!v.is_string()) throw DocumentError(std::string("el dato ") + key + " tiene que ser un texto");
+  return v.get<std::string>();
+}
+
+const Json* optionalMaterial(const Json& args) {
+  const Json* m = member(args, "material");
+  if (!m || m->is_null()) return nullptr;
+  if (!m->is_object() || !member(*m, "id") || !(*m)["id"].is_string()) {
+    throw DocumentError("el material tiene que tener un id");
+  }
+  return m;
+}
+
+Document mergeInto(const Document& doc, const char* field, const Json& patch) {
+  if (!patch.is_object()) throw DocumentError(std::string("el cambio de ") + field + " no es un objeto");
+  const Json* current = doc->field(field);
+  Json merged = current && current->is_object() ? *current : Json::object();
+  for (auto it = patch.begin(); it != patch.end(); ++it) merged[it.key()] = *it;
+  return doc->withField(field, std::move(merged));
+}
+
+// Node fields the page may set directly; ids, kinds and children change only through tree edits.
+const std::set<std::string, std::less<>> kNodeFields = {
+    "name", "visible", "placement", "source", "motion", "role", "voidMode", "voidSkip",
+    "facesSwapped", "guideId"};
+const std::set<std::string, std::less<>> kDocumentFields = {
+    "autoSlots", "autoFinger", "edgeTabSupports", "numbering", "nestingOptions",
+    "tabFingerCounts", "assemblyGuide", "holes", "lugs", "joints"};
+
+CommandOutcome updateNodeFields(const Document& doc, const Json& args) {
+  std::string id = stringArg(args, "id");
+  const Json* set = member(args, "set");
+  const Json* unset = member(args, "unset");
+  Document out = updateNode(doc, id, [&](const NodePtr& node) {
+    NodePtr n = node;
+    if (set && set->is_object()) {
+      for (auto it = set->begin(); it != set->end(); ++it) {
+        if (!kNodeFields.count(it.key())) {
+          throw DocumentError("el campo " + it.key() + " no se cambia así");
+        }
+        if (it.key() == "placement") {
+          std::optional<Frame> frame = frameFromJsonLenient(*it);
+          if (!frame || !isOrthonormalFrame(*frame, 1e-6)) {
+            throw DocumentError("la posicion pedida es imposible");
+          }
+        }
+        n = n->with(it.key(), *it);
+      }
+    }
+    if (unset && unset->is_array()) {
+      for (const Json& key : *unset) {
+        if (!key.is_string() || !kNodeFields.count(key.get<std::string>()) || key == "name") {
+          throw DocumentError("ese campo no se puede quitar");
+        }
+        n = n->without(key.get<std::string>());
+      }
+    }
+    return n;
+  });
+  return {out, nullptr};
+}
+
+CommandOutcome addNodeCommand(const Document& doc, const Json& args) {
+  std::string parent = stringArg(args, "parentId");
+  std::string kind = stringArg(args, "kind");
+  std::string name = stringArg(args, "name");
+  Frame placement = IDENTITY_FRAME;
+  if (const Json* p = member(args, "placement")) {
+    std::optional<Frame> frame = frameFromJsonLenient(*p);
+    if (!frame || !isOrthonormalFrame(*frame, 1e-6)) {
+      throw DocumentError("la posicion pedida es imposible");
+    }
+    placement = *frame;
+  }
+  NodePtr node;
+  if (kind == "group") {
+    node = makeGroupNode(name, placement);
+  } else if (kind == "shape") {
+    const Json& source = arg(args, "source");
+    if (!source.is_object()) throw DocumentError("la pieza necesita decir como se hace");
+    node = makeShapeNode(name, source, placement);
+  } else {
+    throw DocumentError("un nodo es un grupo o una pieza, no " + kind);
+  }
+  return {addChild(doc, parent, node), Json{{"id", node->id()}}};
+}
+
+using Command = std::function<CommandOutcome(const Document&, const Json&)>;
+
+const std::map<std::string, Command, std::less<>>& commands() {
+  static const std::map<std::string, Command, std::less<>> table = {
+      {"rename", [](const Document& d, const Json& a) {
+         return CommandOutcome{d->withField("name", stringArg(a, "name")), nullptr}; }},
+      {"setMaterial", [](const Document& d, const Json& a) {
+         return CommandOutcome{mergeInto(d, "material", arg(a, "patch")), nullptr}; }},
+      {"setFit", [](const Document& d, const Json& a) {
+         return CommandOutcome{mergeInto(d, "fit", arg(a, "patch")), nullptr}; }},
+      {"setDocumentField", [](const Document& d, const Json& a) {
+         std::string key = stringArg(a, "key");
+         if (!kDocumentFields.count(key)) throw DocumentError("el campo " + key + " no se cambia así");
+         const Json* value = member(a, "value");
+         return CommandOutcome{value && !value->is_null() ? d->withField(key, *value)
+                                                          : d->withoutField(key), nullptr}; }},
+      {"addNode", addNodeCommand},
+      {"updateNode", updateNodeFields},
+      {"deleteNode", [](const Document& d, const Json& a) {
+         return CommandOutcome{deleteNode(d, stringArg(a, "id")), nullptr}; }},
+      {"moveNode", [](const Document& d, const Json& a) {
+         return CommandOutcome{moveNode(d, stringArg(a, "id"), stringArg(a, "parentId")), nullptr}; }},
+      {"setNodeMaterial", [](const Document& d, const Json& a) {
+         return CommandOutcome{setNodeMaterial(d, stringArg(a, "id"), optionalMaterial(a)), nullptr}; }},
+      {"setPartMaterial", [](const Document& d, const Json& a) {
+         return CommandOutcome{setPartMaterial(d, stringArg(a, "id"), stringArg(a, "part"),
+                                               optionalMaterial(a)), nullptr}; }},
+      {"addJoint", [](const Document& d, const Json& a) {
+         return CommandOutcome{addJoint(d, arg(a, "joint")), nullptr}; }},
+      {"removeJoint", [](const Document& d, const Json& a) {
+         return CommandOutcome{removeJoint(d, stringArg(a, "id")), nullptr}; }},
+      {"updateJoint", [](const Document& d, const Json& a) {
+         return CommandOutcome{updateJoint(d, stringArg(a, "id"), arg(a, "fields")), nullptr}; }},
+      {"addHole", [](const Document& d, const Json& a) {
+         return CommandOutcome{addHole(d, arg(a, "hole")), nullptr}; }},
+      {"removeHole", [](const Document& d, const Json& a) {
+         return CommandOutcome{removeHole(d, stringArg(a, "id")), nullptr}; }},
+      {"addLug", [](const Document& d, const Json& a) {
+         return CommandOutcome{addLug(d, arg(a, "lug")), nullptr}; }},
+      {"pasteBundle", [](const Document& d, const Json& a) {
+         PasteResult r = pasteBundle(d, stringArg(a, "parentId"), arg(a, "bundle"));
+         return CommandOutcome{r.doc, Json{{"rootId", r.rootId}}}; }},
+      {"raiseCurvedWall", [](const Document& d, const Json& a) {
+         const Json* h = member(a, "height");
+         CurvedWall w = raiseCurvedWall(d, stringArg(a, "sketchId"),
+                                        h && h->is_number() ? h->get<double>() : 60);
+         return CommandOutcome{w.doc, Json{{"wallId", w.wallId}}}; }},
+  };
+  return table;
+}
+
+}  // namespace
+
+CommandOutcome runCommand(const Document& doc, std::string_view name, const Json& args) {
+  auto it = commands().find(name);
+  if (it == commands().end()) throw DocumentError("orden desconocida: " + std::string(name));
+  if (!args.is_object()) throw DocumentError("los datos de la orden tienen que ser un objeto");
+  return it->second(doc, args);
+}
+
+Json applyCommand(DocumentStore& store, std::string_view name, const Json& args,
+                  const std::optional<std::string>& key, double nowMs) {
+  Json result = nullptr;
+  std::optional<std::pair<std::string, std::string>> failure;
+  bool changed = store.apply(
+      [&](const Document& doc) {
+        try {
+          CommandOutcome outcome = runCommand(doc, name, args);
+          result = std::move(outcome.result);
+          return outcome.doc;
+        } catch (const VarkelError& e) {
+          failure = {e.errorClass(), e.what()};
+          throw;
+        } catch (const std::exception& e) {
+          failure = {"Error", e.what()};
+          throw;
+        }
+      },
+      key, nowMs);
+  Json reply = Json{{"changed", changed}, {"revision", store.revision()}};
+  if (failure) {
+    reply["errorClass"] = failure->first;
+    reply["message"] = failure->second;
+  } else {
+    reply["result"] = std::move(result);
+  }
+  return reply;
+}
+
+}  // namespace varkel

@@ -1,0 +1,156 @@
+// The document store: coalescing, depth, refused edits, named commands and save recovery.
+#include <gtest/gtest.h>
+
+#include "fixtures.h"
+#include "model/commands.h"
+#include "model/history.h"
+#include "model/model_file.h"
+#include "support/errors.h"
+
+namespace varkel {
+namespace {
+
+DocumentChange renameTo(std::string name) {
+  return [name](const Document& d) { return d->withField("name", name); };
+}
+
+TEST(History, RapidEditsOfOneControlMakeOneStep) {
+  struct Case {
+    const char* name;
+    double secondAt;
+    bool gesture;
+    size_t steps;
+  } cases[] = {{"300 ms apart", 300, false, 1}, {"700 ms apart", 700, false, 2},
+               {"gesture, 5 s apart", 5000, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DocumentStore store;
+    if (c.gesture) store.beginGesture("nombre");
+    EXPECT_TRUE(store.apply(renameTo("a"), "nombre", 1000));
+    EXPECT_TRUE(store.apply(renameTo("ab"), "nombre", 1000 + c.secondAt));
+    if (c.gesture) store.endGesture();
+    EXPECT_EQ(store.pastSize(), c.steps);
+    EXPECT_EQ(store.present()->name(), "ab");
+  }
+  DocumentStore store;
+  store.apply(renameTo("a"), "nombre:1", 0);
+  store.apply(renameTo("b"), "nombre:2", 100);
+  EXPECT_EQ(store.pastSize(), 2u) << "different controls never merge";
+}
+
+TEST(History, RefusedAndEmptyEditsChangeNothing) {
+  DocumentStore store;
+  store.apply(renameTo("a"), "x", 0);
+  store.undo();
+  Document present = store.present();
+  uint64_t revision = store.revision();
+  EXPECT_FALSE(store.apply([](const Document&) -> Document { throw DocumentError("no va"); }, "k",
+                           10000));
+  EXPECT_FALSE(store.apply([](const Document& d) { return d; }, "k", 20000));
+  EXPECT_EQ(store.present(), present);
+  EXPECT_EQ(store.pastSize(), 0u);
+  EXPECT_EQ(store.futureSize(), 1u);
+  EXPECT_EQ(store.revision(), revision);
+  EXPECT_EQ(store.takeWarnings(), std::vector<std::string>{"[doc] cambio rechazado: no va"});
+}
+
+TEST(History, DepthUndoAndRedo) {
+  DocumentStore store;
+  Document first = store.present();
+  for (int i = 0; i < 101; ++i) store.apply(renameTo("n" + std::to_string(i)), std::nullopt, i);
+  EXPECT_EQ(store.pastSize(), 100u);
+  while (store.undo()) {
+  }
+  EXPECT_NE(store.present(), first) << "the first document fell out of the history";
+  EXPECT_EQ(store.present()->name(), "n0");
+  EXPECT_EQ(store.futureSize(), 100u);
+  EXPECT_TRUE(store.redo());
+  EXPECT_EQ(store.present()->name(), "n1");
+  store.apply(renameTo("otra"), std::nullopt, 1e6);
+  EXPECT_FALSE(store.canRedo()) << "a new edit after an undo empties the future";
+  store.reset();
+  EXPECT_FALSE(store.canUndo());
+  EXPECT_EQ(store.present()->name(), "Modelo nuevo");
+}
+
+TEST(History, PreparedDocumentsLoseConstraintsAndGetAutomaticFingers) {
+  Document doc = testing::boxModel().doc->withField("constraints", Json::array())
+                     ->withField("autoFinger", false);
+  DocumentStore store;
+  store.reset(doc);
+  EXPECT_EQ(store.present()->field("constraints"), nullptr);
+  EXPECT_EQ(*store.present()->field("autoFinger"), true);
+  EXPECT_EQ(*newModel()->field("autoFinger"), true);
+  EXPECT_EQ((*newModel()->field("material"))["id"], "ply-3");
+}
+
+TEST(History, RestoringTheAutomaticSave) {
+  Document doc = testing::boxModel().doc;
+  std::string good = serializeModel(doc, 0, false);
+  std::string bad = good.substr(0, good.size() / 2);
+  EXPECT_FALSE(restoreSaved(std::nullopt, good));
+  EXPECT_FALSE(restoreSaved(std::string(), good));
+  auto plain = restoreSaved(good, std::nullopt);
+  ASSERT_TRUE(plain);
+  EXPECT_EQ(plain->doc->toJson(), doc->toJson());
+  EXPECT_FALSE(plain->problem);
+  auto fromBackup = restoreSaved(bad, good);
+  ASSERT_TRUE(fromBackup);
+  EXPECT_EQ(fromBackup->doc->toJson(), doc->toJson());
+  EXPECT_EQ(fromBackup->problem,
+            "el último guardado estaba dañado; se recuperó el respaldo anterior");
+  auto lost = restoreSaved(bad, bad);
+  ASSERT_TRUE(lost);
+  EXPECT_EQ(lost->doc->name(), "Modelo nuevo");
+  EXPECT_EQ(lost->problem, "el archivo no es JSON: puede estar cortado o no ser un modelo");
+}
+
+TEST(Commands, NamedEditsThroughTheStore) {
+  DocumentStore store;
+  std::string root = store.present()->rootId();
+  Json added = applyCommand(store, "addNode",
+                            Json{{"parentId", root}, {"kind", "shape"}, {"name", "Placa"},
+                                 {"source", testing::rectSource(120, 80)}},
+                            "agregar", 0);
+  ASSERT_EQ(added["changed"], true) << jsonStringify(added);
+  std::string id = added["result"]["id"];
+  EXPECT_TRUE(store.present()->findNode(id));
+
+  Json renamed = applyCommand(store, "updateNode",
+                              Json{{"id", id}, {"set", Json{{"name", "Base"}}}}, "nombre:" + id, 1);
+  EXPECT_EQ(renamed["changed"], true);
+  EXPECT_EQ((*store.present()->findNode(id))->name(), "Base");
+  EXPECT_EQ(applyCommand(store, "setFit", Json{{"patch", Json{{"clearance", 0.2}}}}, "fit:clearance",
+                         2)["changed"],
+            true);
+  EXPECT_EQ((*store.present()->field("fit"))["clearance"], 0.2);
+
+  struct Bad {
+    const char* command;
+    Json args;
+    const char* message;
+  } bad[] = {
+      {"volar", Json::object(), "orden desconocida: volar"},
+      {"updateNode", Json{{"id", id}, {"set", Json{{"id", "otro"}}}}, "el campo id no se cambia así"},
+      {"updateNode", Json{{"id", id}, {"set", Json{{"placement", Json{{"origin", 1}}}}}},
+       "la posicion pedida es imposible"},
+      {"deleteNode", Json{{"id", root}}, "no se puede borrar la raiz"},
+      {"moveNode", Json{{"id", id}, {"parentId", id}}, "un nodo no puede ser su propio padre"},
+      {"addNode", Json{{"parentId", id}, {"kind", "group"}, {"name", "G"}},
+       "no es un grupo, no puede tener hijos"},
+  };
+  size_t past = store.pastSize();
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.command);
+    Json reply = applyCommand(store, b.command, b.args, std::nullopt, 10);
+    EXPECT_EQ(reply["changed"], false);
+    EXPECT_EQ(reply["errorClass"], "DocumentError");
+    EXPECT_NE(reply["message"].get<std::string>().find(b.message), std::string::npos)
+        << reply["message"];
+  }
+  EXPECT_EQ(store.pastSize(), past);
+  EXPECT_EQ(store.takeWarnings().size(), std::size(bad));
+}
+
+}  // namespace
+}  // namespace varkel
