@@ -88,12 +88,55 @@ function checkKernel(core) {
   check(!bad.ok && bad.errorClass === 'GeometryError', 'unknown op is a GeometryError');
 }
 
+// The page's document store: named edits, undo, evaluation and opening files, errors as values.
+function checkCore(core) {
+  const model = new core.Core();
+  const doc = JSON.parse(model.snapshot());
+  check(doc.name === 'Modelo nuevo' && doc.autoFinger === true, 'new model');
+  const added = JSON.parse(model.apply('addNode', JSON.stringify({
+    parentId: doc.rootId, kind: 'shape', name: 'Base',
+    source: { kind: 'polygon', outer: square(0, 0, 120).outer, holes: [] },
+  }), 'agregar', 0));
+  check(added.ok && added.result.changed && /^s/.test(added.result.result.id), 'addNode');
+  const view = JSON.parse(model.evaluate('[]', false));
+  const parts = view.ok ? view.result.assembly.parts : [];
+  check(parts.length === 1 && parts[0].label === 'BASE' && parts[0].nominal.outer.length === 4,
+    'evaluated part');
+  const refused = JSON.parse(model.apply('deleteNode', JSON.stringify({ id: doc.rootId }), '', 10));
+  check(refused.ok && !refused.result.changed &&
+    refused.result.message === 'no se puede borrar la raiz', 'refused edit');
+  check(JSON.parse(model.takeWarnings())[0] === '[doc] cambio rechazado: no se puede borrar la raiz',
+    'warning logged');
+  check(model.undo() && JSON.parse(model.evaluate('[]', false)).result.assembly.parts.length === 0,
+    'undo');
+  check(model.redo() && model.canUndo() && !model.canRedo(), 'redo');
+  const text = model.modelText(0, true);
+  const opened = new core.Core();
+  const reply = JSON.parse(opened.open(text));
+  // Reading fills in the empty hole list a new model does not carry.
+  const reread = JSON.parse(opened.snapshot());
+  check(reply.ok && Array.isArray(reread.holes) && reread.holes.length === 0, 'open fills holes');
+  delete reread.holes;
+  check(JSON.stringify(reread) === model.snapshot(), 'open round trip');
+  const bad = JSON.parse(opened.open(text.slice(0, 50)));
+  check(!bad.ok && bad.errorClass === 'DocumentError' &&
+    bad.message === 'el archivo no es JSON: puede estar cortado o no ser un modelo', 'bad file');
+  const restored = JSON.parse(opened.restore(text.slice(0, 50), text));
+  check(restored.ok && restored.result.problem ===
+    'el último guardado estaba dañado; se recuperó el respaldo anterior', 'backup restored');
+  const background = JSON.parse(core.evaluateModel(model.snapshot(), '[]', false));
+  check(background.ok && background.result.assembly.parts.length === 1, 'worker evaluation');
+  model.delete();
+  opened.delete();
+}
+
 (async () => {
   const factory = require(path.resolve(modulePath));
   const core = await factory();
   check(core.version() === '2.2.1', 'version');
   checkNumbers(core);
   checkKernel(core);
+  checkCore(core);
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 })().catch((e) => {
