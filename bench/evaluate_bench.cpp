@@ -22,7 +22,9 @@ Json plate(double w, double h) {
     }
     holes.push_back(toJson(hole));
   }
-  return Json{{"kind", "polygon"}, {"outer", toJson(rectRing(w, h))}, {"holes", holes},
+  return Json{{"kind", "polygon"},
+              {"outer", toJson(rectRing(w, h))},
+              {"holes", holes},
               {"corner", Json{{"kind", "fillet"}, {"size", 3}}}};
 }
 
@@ -40,8 +42,9 @@ Json sketchNodes(const std::vector<Vec2>& points, const char* kind, double radiu
 Json sketch(double size) {
   Json main{{"nodes", sketchNodes({{0, 0}, {size, 0}, {size, size}, {0, size}}, "corner", 4)},
             {"closed", true}};
-  Json cut{{"nodes", sketchNodes({{size / 3, size / 3}, {2 * size / 3, size / 3},
-                                  {size / 2, 2 * size / 3}}, "smooth")},
+  Json cut{{"nodes",
+            sketchNodes({{size / 3, size / 3}, {2 * size / 3, size / 3}, {size / 2, 2 * size / 3}},
+                        "smooth")},
            {"closed", true}};
   Json add{{"nodes", sketchNodes({{size - 5, 10}, {size + 15, 10}, {size + 15, 30}, {size - 5, 30}},
                                  "corner")},
@@ -64,9 +67,9 @@ Model hundredShapes() {
     Frame at = makeFrame({(i % 10) * 130.0, (i / 10) * 130.0, 0}, {1, 0, 0}, {0, 0, 1});
     NodePtr node;
     if (i % 10 == 9) {
-      node = makeShapeNode("Hueco", Json{{"kind", "polygon"}, {"outer", toJson(rectRing(20, 20, 40, 40))}},
-                           makeFrame({((i - 1) % 10) * 130.0, (i / 10) * 130.0, -1}, {1, 0, 0},
-                                     {0, 0, 1}))
+      node = makeShapeNode(
+                 "Hueco", Json{{"kind", "polygon"}, {"outer", toJson(rectRing(20, 20, 40, 40))}},
+                 makeFrame({((i - 1) % 10) * 130.0, (i / 10) * 130.0, -1}, {1, 0, 0}, {0, 0, 1}))
                  ->with("role", "void");
     } else if (i % 3 == 0) {
       node = makeShapeNode("Boceto", sketch(100), at);

@@ -1,11 +1,10 @@
 // varkel: headless access to the core from the command line.
+#include <fstream>
 #include <iostream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
-
-#include <fstream>
-#include <sstream>
 
 #include "evaluate/evaluation.h"
 #include "evaluate/result_json.h"
@@ -65,14 +64,14 @@ int runCheck(const std::vector<std::string>& args) {
     if (endsWith(args[0], ".varkelpart")) {
       varkel::Json bundle = varkel::parsePartFile(text);
       varkel::BundleCounts counts = varkel::bundleCounts(bundle);
-      std::cout << "pieza \u00AB" << bundle["name"].get<std::string>() << "\u00BB: "
-                << counted(counts.nodes, "nodo", "nodos") << ", "
+      std::cout << "pieza \u00AB" << bundle["name"].get<std::string>()
+                << "\u00BB: " << counted(counts.nodes, "nodo", "nodos") << ", "
                 << counted(counts.joints, "uni\u00F3n", "uniones") << "\n";
     } else {
       varkel::Document doc = varkel::parseModel(text);
       const varkel::Json* joints = doc->field("joints");
-      std::cout << "modelo \u00AB" << doc->name() << "\u00BB: "
-                << counted(doc->nodes().size(), "nodo", "nodos") << ", "
+      std::cout << "modelo \u00AB" << doc->name()
+                << "\u00BB: " << counted(doc->nodes().size(), "nodo", "nodos") << ", "
                 << counted(joints && joints->is_array() ? joints->size() : 0, "uni\u00F3n",
                            "uniones")
                 << "\n";
@@ -120,8 +119,8 @@ int runEval(const std::vector<std::string>& args) {
       std::string list = args[++i];
       for (size_t start = 0; start <= list.size();) {
         size_t comma = list.find(',', start);
-        std::string id = list.substr(start, comma == std::string::npos ? std::string::npos
-                                                                          : comma - start);
+        std::string id =
+            list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
         if (!id.empty()) hidden.insert(id);
         if (comma == std::string::npos) break;
         start = comma + 1;

@@ -66,16 +66,6 @@ struct Visit {
   int expansion;  // innermost pattern being expanded, -1: none
 };
 
-Ring carried(const Ring& ring, const Frame& from, const Frame& to) {
-  Ring out;
-  out.reserve(ring.size());
-  for (const Vec2& p : ring) {
-    LocalPoint local = worldToFrame(to, frameToWorld(from, p, 0));
-    out.push_back({local.x, local.y});
-  }
-  return out;
-}
-
 std::string withSuffix(const Json& value, const std::string& suffix) {
   return value.is_string() ? value.get<std::string>() + suffix : jsonStringify(value) + suffix;
 }
@@ -197,8 +187,8 @@ class Walk {
     const Node& pattern = *v.node;
     const Json* params = member(*pattern.source(), "params");
     const Json* of = params ? member(*params, "of") : nullptr;
-    const NodePtr* repeated = of && of->is_string() ? doc_->findNode(of->get<std::string>())
-                                                   : nullptr;
+    const NodePtr* repeated =
+        of && of->is_string() ? doc_->findNode(of->get<std::string>()) : nullptr;
     if (!repeated) {
       report(prefixed(pattern.name(), "repite a una pieza que ya no está"));
       return;
@@ -276,18 +266,20 @@ std::vector<FlatPartPtr> subtractVoids(const Document& doc, const std::vector<Fl
       if (std::fabs(dot3(part->frame.n, v->frame.n)) > 0.999999) {
         double near = worldToFrame(part->frame, v->frame.origin).depth;
         double far =
-            worldToFrame(part->frame, add3(v->frame.origin, scale3(v->frame.n, v->thickness))).depth;
+            worldToFrame(part->frame, add3(v->frame.origin, scale3(v->frame.n, v->thickness)))
+                .depth;
         double lo = std::min(near, far), hi = std::max(near, far);
         if (lo >= part->thickness - 1e-6 || hi <= 1e-6) continue;
         const Json* mode = voidNode ? (*voidNode)->field("voidMode") : nullptr;
-        Region cut{carried(v->nominal.outer, v->frame, part->frame), {}};
+        Region cut{carryPoints(v->nominal.outer, v->frame, part->frame), {}};
         // A void whose outline misses the part's box cannot cut it: spare the clipper.
         Bounds2 vb = ringBounds(cut.outer), pb = ringBounds(part->nominal.outer);
         if (vb.minX > pb.maxX || vb.maxX < pb.minX || vb.minY > pb.maxY || vb.maxY < pb.minY) {
           continue;
         }
         if (!(mode && *mode == "silhouette")) {
-          for (const Ring& h : v->nominal.holes) cut.holes.push_back(carried(h, v->frame, part->frame));
+          for (const Ring& h : v->nominal.holes)
+            cut.holes.push_back(carryPoints(h, v->frame, part->frame));
         }
         regions = difference(regions, {cut});
         touched = true;
@@ -313,8 +305,8 @@ std::vector<FlatPartPtr> subtractVoids(const Document& doc, const std::vector<Fl
 Document withCopiedRecords(const Document& doc, const std::vector<Json>& holes,
                            const std::vector<Json>& joints) {
   Document out = doc;
-  for (auto [key, records] : {std::pair<const char*, const std::vector<Json>*>{"holes", &holes},
-                              {"joints", &joints}}) {
+  for (auto [key, records] :
+       {std::pair<const char*, const std::vector<Json>*>{"holes", &holes}, {"joints", &joints}}) {
     if (records->empty()) continue;
     const Json* list = out->field(key);
     Json updated = list && list->is_array() ? *list : Json::array();
@@ -492,8 +484,8 @@ std::vector<std::string> documentWarnings(const Document& doc) {
     }
     if (kind == "box" || kind == "house") {
       const Json* params = member(source, "params");
-      double finger = numberOr(params ? member(*params, "fingerWidth") : nullptr,
-                               kind == "box" ? 15 : 14);
+      double finger =
+          numberOr(params ? member(*params, "fingerWidth") : nullptr, kind == "box" ? 15 : 14);
       if (finger < 2.5 * base.thickness) {
         warnings.push_back(prefixed(
             n->name(), "diente de " + jsNumber(finger) + " mm con material de " +
@@ -529,9 +521,8 @@ Document resolveLidBindings(const Document& doc) {
                         e["panelId"] == b.panelId);
     }
     if (!known) {
-      bindings.push_back(Json{{"lidId", b.lidId},
-                              {"panelId", b.panelId},
-                              {"at", Json{{"x", b.at.x}, {"y", b.at.y}}}});
+      bindings.push_back(Json{
+          {"lidId", b.lidId}, {"panelId", b.panelId}, {"at", Json{{"x", b.at.x}, {"y", b.at.y}}}});
     }
   }
   if (bindings.size() == before) return doc;

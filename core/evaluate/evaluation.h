@@ -51,8 +51,7 @@ Assembly evaluateDocument(const Document& doc, const EvaluateOptions& options = 
 std::vector<FlatPartPtr> buildNodeParts(const Node& node, const Document& doc,
                                         const ProblemSink& onProblem);
 std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Document& doc,
-                                              EvaluationCache* cache,
-                                              const ProblemSink& onProblem);
+                                              EvaluationCache* cache, const ProblemSink& onProblem);
 std::string contextKey(const Document& doc);
 
 Vec3 assemblySize(const std::vector<FlatPartPtr>& parts);

@@ -16,11 +16,17 @@ namespace {
 
 // Source kinds made by generators; a kind listed here but not yet buildable reports so.
 const std::set<std::string>& generatorKinds() {
-  static const std::set<std::string> kinds = {
-      "box",  "tray",      "storage-rack", "drawer-rack",     "house",      "flex",
-      "flex-box", "sliding-lid", "t-lid", "stepped-lid",   "rib",        "faceted-tube",
-      "waffle",   "laminated-wheel", "tire-wheel", "axle", "pin",         "calibration",
-      "gear",     "wheel",     "frame",        "truss"};
+  static const std::set<std::string> kinds = {"box",          "tray",
+                                              "storage-rack", "drawer-rack",
+                                              "house",        "flex",
+                                              "flex-box",     "sliding-lid",
+                                              "t-lid",        "stepped-lid",
+                                              "rib",          "faceted-tube",
+                                              "waffle",       "laminated-wheel",
+                                              "tire-wheel",   "axle",
+                                              "pin",          "calibration",
+                                              "gear",         "wheel",
+                                              "frame",        "truss"};
   return kinds;
 }
 
@@ -68,7 +74,6 @@ std::vector<FlatPartPtr> polygonParts(const Node& node, const Json& source,
   if (pivot) part->lidPivot = *pivot;
   return {part};
 }
-
 
 std::vector<FlatPartPtr> sketchParts(const Node& node, const Json& source,
                                      const MaterialInfo& material,

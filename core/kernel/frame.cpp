@@ -73,4 +73,14 @@ bool framesIdentical(const Frame& a, const Frame& b) {
   return &a == &b || components(a) == components(b);
 }
 
+std::vector<Vec2> carryPoints(const std::vector<Vec2>& points, const Frame& from, const Frame& to) {
+  std::vector<Vec2> out;
+  out.reserve(points.size());
+  for (const Vec2& p : points) {
+    LocalPoint local = worldToFrame(to, frameToWorld(from, p, 0));
+    out.push_back({local.x, local.y});
+  }
+  return out;
+}
+
 }  // namespace varkel

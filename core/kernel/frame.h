@@ -1,6 +1,8 @@
 // Frames that place a flat part in 3D space, and the points expressed in them.
 #pragma once
 
+#include <vector>
+
 #include "kernel/vec.h"
 
 namespace varkel {
@@ -32,6 +34,9 @@ LocalPoint worldToFrame(const Frame& frame, Vec3 q);
 // `inner` expressed in `outer`'s space.
 Frame composeFrames(const Frame& outer, const Frame& inner);
 Frame invertFrame(const Frame& f);
+
+// Flat points of one frame's plane (depth 0) expressed in another frame's plane, depth dropped.
+std::vector<Vec2> carryPoints(const std::vector<Vec2>& points, const Frame& from, const Frame& to);
 
 bool isOrthonormalFrame(const Frame& f, double tol = 1e-9);
 

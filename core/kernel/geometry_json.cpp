@@ -48,8 +48,8 @@ Json toJson(const std::vector<Region>& regions) {
 }
 
 Json toJson(const Frame& f) {
-  return Json{{"origin", toJson(f.origin)}, {"u", toJson(f.u)}, {"v", toJson(f.v)},
-              {"n", toJson(f.n)}};
+  return Json{
+      {"origin", toJson(f.origin)}, {"u", toJson(f.u)}, {"v", toJson(f.v)}, {"n", toJson(f.n)}};
 }
 
 Json toJson(const Span& span) { return Json{{"from", span.from}, {"to", span.to}}; }

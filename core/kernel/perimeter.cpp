@@ -12,18 +12,6 @@ namespace {
 constexpr double kMergeDistance = 1e-9;
 constexpr double kDegenerateEdgeSquared = 1e-18;
 
-// t modulo 1 into [0, 1); a tiny negative t would otherwise round up to exactly 1.
-double wrapUnit(double t) {
-  double r = std::fmod(t, 1.0);
-  if (r < 0) r += 1.0;
-  return r >= 1.0 ? 0.0 : r;
-}
-
-double circularDistance(double a, double b) {
-  const double d = std::abs(wrapUnit(a) - wrapUnit(b));
-  return std::min(d, 1 - d);
-}
-
 Vec2 lerp(Vec2 a, Vec2 b, double f) { return add2(a, scale2(sub2(b, a), f)); }
 
 double snapToVertex(double t, const std::vector<double>& vertexParams) {
@@ -200,6 +188,17 @@ SpanEnds resolveEdgeRef(const Ring& ring, const EdgeRef& ref) {
 bool edgeRefValid(const Ring& ring, const EdgeRef& ref) {
   const SpanEnds ends = resolveEdgeRef(ring, ref);
   return distance2(ends.from, ends.to) > GEOM_EPS;
+}
+
+double wrapUnit(double t) {
+  double r = std::fmod(t, 1.0);
+  if (r < 0) r += 1.0;
+  return r >= 1.0 ? 0.0 : r;
+}
+
+double circularDistance(double a, double b) {
+  const double d = std::abs(wrapUnit(a) - wrapUnit(b));
+  return std::min(d, 1 - d);
 }
 
 }  // namespace varkel

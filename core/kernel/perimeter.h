@@ -33,6 +33,11 @@ struct StraightRunOptions {
 };
 
 // 0, then the running sum of edge lengths including the closing edge (n + 1 entries).
+// t modulo 1 in [0, 1); a tiny negative t that would round up to exactly 1 gives 0.
+double wrapUnit(double t);
+// Distance between two perimeter fractions around the loop.
+double circularDistance(double a, double b);
+
 std::vector<double> cumulativeLengths(const Ring& ring);
 // t is taken modulo 1.
 Vec2 pointAtParameter(const Ring& ring, double t);

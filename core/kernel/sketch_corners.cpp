@@ -207,17 +207,6 @@ void addArc(RingBuilder& out, Vec2 p, Vec2 prev, Vec2 next, double angle, double
 
 std::string defaultLabel(int i) { return "la esquina " + jsNumber(i); }
 
-double wrapUnit(double t) {
-  double r = std::fmod(t, 1.0);
-  if (r < 0) r += 1.0;
-  return r >= 1.0 ? 0.0 : r;
-}
-
-double circularDistance(double a, double b) {
-  const double d = std::abs(wrapUnit(a) - wrapUnit(b));
-  return std::min(d, 1 - d);
-}
-
 // The vertex circularly nearest to parameter t, the first on ties; `params` ascend.
 size_t nearestVertex(const std::vector<double>& params, double t) {
   const double w = wrapUnit(t);

@@ -187,8 +187,8 @@ PasteResult pasteBundle(const Document& doc, std::string_view parentId, const Js
     if (!pasted.insert(p.oldId).second) continue;  // listed twice: the first listing wins
     const std::string& newId = renamed[p.oldId];
     NodePtr node = Node::fromJson(remapNode(*source, newId));
-    std::vector<std::string> children = node->isGroup() ? node->children()
-                                                         : std::vector<std::string>{};
+    std::vector<std::string> children =
+        node->isGroup() ? node->children() : std::vector<std::string>{};
     if (node->isGroup()) node = node->withChildren({});
     out = addChild(out, p.parentNewId, node);
     for (auto c = children.rbegin(); c != children.rend(); ++c) stack.push_back({*c, newId});
@@ -360,12 +360,11 @@ std::vector<Json> parseLibrary(std::string_view text) {
         !nodes->is_object()) {
       continue;
     }
-    bumpIdCounter(std::vector<std::string>(
-        [&] {
-          std::vector<std::string> keys;
-          for (auto it = nodes->begin(); it != nodes->end(); ++it) keys.push_back(it.key());
-          return keys;
-        }()));
+    bumpIdCounter(std::vector<std::string>([&] {
+      std::vector<std::string> keys;
+      for (auto it = nodes->begin(); it != nodes->end(); ++it) keys.push_back(it.key());
+      return keys;
+    }()));
     bundles.push_back(std::move(b));
   }
   return bundles;

@@ -24,7 +24,8 @@ const Json& arg(const Json& args, const char* key) {
 
 std::string stringArg(const Json& args, const char* key) {
   const Json& v = arg(args, key);
-  if (!v.is_string()) throw DocumentError(std::string("el dato ") + key + " tiene que ser un texto");
+  if (!v.is_string())
+    throw DocumentError(std::string("el dato ") + key + " tiene que ser un texto");
   return v.get<std::string>();
 }
 
@@ -38,7 +39,8 @@ const Json* optionalMaterial(const Json& args) {
 }
 
 Document mergeInto(const Document& doc, const char* field, const Json& patch) {
-  if (!patch.is_object()) throw DocumentError(std::string("el cambio de ") + field + " no es un objeto");
+  if (!patch.is_object())
+    throw DocumentError(std::string("el cambio de ") + field + " no es un objeto");
   const Json* current = doc->field(field);
   Json merged = current && current->is_object() ? *current : Json::object();
   for (auto it = patch.begin(); it != patch.end(); ++it) merged[it.key()] = *it;
@@ -47,11 +49,11 @@ Document mergeInto(const Document& doc, const char* field, const Json& patch) {
 
 // Node fields the page may set directly; ids, kinds and children change only through tree edits.
 const std::set<std::string, std::less<>> kNodeFields = {
-    "name", "visible", "placement", "source", "motion", "role", "voidMode", "voidSkip",
-    "facesSwapped", "guideId"};
+    "name", "visible",  "placement", "source",       "motion",
+    "role", "voidMode", "voidSkip",  "facesSwapped", "guideId"};
 const std::set<std::string, std::less<>> kDocumentFields = {
-    "autoSlots", "autoFinger", "edgeTabSupports", "numbering", "nestingOptions",
-    "tabFingerCounts", "assemblyGuide", "holes", "lugs", "joints"};
+    "autoSlots",       "autoFinger",    "edgeTabSupports", "numbering", "nestingOptions",
+    "tabFingerCounts", "assemblyGuide", "holes",           "lugs",      "joints"};
 
 CommandOutcome updateNodeFields(const Document& doc, const Json& args) {
   std::string id = stringArg(args, "id");
@@ -115,49 +117,85 @@ using Command = std::function<CommandOutcome(const Document&, const Json&)>;
 
 const std::map<std::string, Command, std::less<>>& commands() {
   static const std::map<std::string, Command, std::less<>> table = {
-      {"rename", [](const Document& d, const Json& a) {
-         return CommandOutcome{d->withField("name", stringArg(a, "name")), nullptr}; }},
-      {"setMaterial", [](const Document& d, const Json& a) {
-         return CommandOutcome{mergeInto(d, "material", arg(a, "patch")), nullptr}; }},
-      {"setFit", [](const Document& d, const Json& a) {
-         return CommandOutcome{mergeInto(d, "fit", arg(a, "patch")), nullptr}; }},
-      {"setDocumentField", [](const Document& d, const Json& a) {
+      {"rename",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{d->withField("name", stringArg(a, "name")), nullptr};
+       }},
+      {"setMaterial",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{mergeInto(d, "material", arg(a, "patch")), nullptr};
+       }},
+      {"setFit",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{mergeInto(d, "fit", arg(a, "patch")), nullptr};
+       }},
+      {"setDocumentField",
+       [](const Document& d, const Json& a) {
          std::string key = stringArg(a, "key");
-         if (!kDocumentFields.count(key)) throw DocumentError("el campo " + key + " no se cambia así");
+         if (!kDocumentFields.count(key))
+           throw DocumentError("el campo " + key + " no se cambia así");
          const Json* value = member(a, "value");
-         return CommandOutcome{value && !value->is_null() ? d->withField(key, *value)
-                                                          : d->withoutField(key), nullptr}; }},
+         return CommandOutcome{
+             value && !value->is_null() ? d->withField(key, *value) : d->withoutField(key),
+             nullptr};
+       }},
       {"addNode", addNodeCommand},
       {"updateNode", updateNodeFields},
-      {"deleteNode", [](const Document& d, const Json& a) {
-         return CommandOutcome{deleteNode(d, stringArg(a, "id")), nullptr}; }},
-      {"moveNode", [](const Document& d, const Json& a) {
-         return CommandOutcome{moveNode(d, stringArg(a, "id"), stringArg(a, "parentId")), nullptr}; }},
-      {"setNodeMaterial", [](const Document& d, const Json& a) {
-         return CommandOutcome{setNodeMaterial(d, stringArg(a, "id"), optionalMaterial(a)), nullptr}; }},
-      {"setPartMaterial", [](const Document& d, const Json& a) {
-         return CommandOutcome{setPartMaterial(d, stringArg(a, "id"), stringArg(a, "part"),
-                                               optionalMaterial(a)), nullptr}; }},
-      {"addJoint", [](const Document& d, const Json& a) {
-         return CommandOutcome{addJoint(d, arg(a, "joint")), nullptr}; }},
-      {"removeJoint", [](const Document& d, const Json& a) {
-         return CommandOutcome{removeJoint(d, stringArg(a, "id")), nullptr}; }},
-      {"updateJoint", [](const Document& d, const Json& a) {
-         return CommandOutcome{updateJoint(d, stringArg(a, "id"), arg(a, "fields")), nullptr}; }},
-      {"addHole", [](const Document& d, const Json& a) {
-         return CommandOutcome{addHole(d, arg(a, "hole")), nullptr}; }},
-      {"removeHole", [](const Document& d, const Json& a) {
-         return CommandOutcome{removeHole(d, stringArg(a, "id")), nullptr}; }},
-      {"addLug", [](const Document& d, const Json& a) {
-         return CommandOutcome{addLug(d, arg(a, "lug")), nullptr}; }},
-      {"pasteBundle", [](const Document& d, const Json& a) {
+      {"deleteNode",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{deleteNode(d, stringArg(a, "id")), nullptr};
+       }},
+      {"moveNode",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{moveNode(d, stringArg(a, "id"), stringArg(a, "parentId")), nullptr};
+       }},
+      {"setNodeMaterial",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{setNodeMaterial(d, stringArg(a, "id"), optionalMaterial(a)),
+                               nullptr};
+       }},
+      {"setPartMaterial",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{
+             setPartMaterial(d, stringArg(a, "id"), stringArg(a, "part"), optionalMaterial(a)),
+             nullptr};
+       }},
+      {"addJoint",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{addJoint(d, arg(a, "joint")), nullptr};
+       }},
+      {"removeJoint",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{removeJoint(d, stringArg(a, "id")), nullptr};
+       }},
+      {"updateJoint",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{updateJoint(d, stringArg(a, "id"), arg(a, "fields")), nullptr};
+       }},
+      {"addHole",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{addHole(d, arg(a, "hole")), nullptr};
+       }},
+      {"removeHole",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{removeHole(d, stringArg(a, "id")), nullptr};
+       }},
+      {"addLug",
+       [](const Document& d, const Json& a) {
+         return CommandOutcome{addLug(d, arg(a, "lug")), nullptr};
+       }},
+      {"pasteBundle",
+       [](const Document& d, const Json& a) {
          PasteResult r = pasteBundle(d, stringArg(a, "parentId"), arg(a, "bundle"));
-         return CommandOutcome{r.doc, Json{{"rootId", r.rootId}}}; }},
-      {"raiseCurvedWall", [](const Document& d, const Json& a) {
+         return CommandOutcome{r.doc, Json{{"rootId", r.rootId}}};
+       }},
+      {"raiseCurvedWall",
+       [](const Document& d, const Json& a) {
          const Json* h = member(a, "height");
          CurvedWall w = raiseCurvedWall(d, stringArg(a, "sketchId"),
                                         h && h->is_number() ? h->get<double>() : 60);
-         return CommandOutcome{w.doc, Json{{"wallId", w.wallId}}}; }},
+         return CommandOutcome{w.doc, Json{{"wallId", w.wallId}}};
+       }},
   };
   return table;
 }

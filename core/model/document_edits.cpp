@@ -20,16 +20,6 @@ FlatPartPtr firstPartOf(const std::vector<FlatPartPtr>& parts, std::string_view 
   return nullptr;
 }
 
-Ring carried(const Ring& ring, const Frame& from, const Frame& to) {
-  Ring out;
-  out.reserve(ring.size());
-  for (const Vec2& p : ring) {
-    LocalPoint local = worldToFrame(to, frameToWorld(from, p, 0));
-    out.push_back({local.x, local.y});
-  }
-  return out;
-}
-
 FuseResult refuse(const Document& doc, const char* message) { return {doc, false, message, {}}; }
 
 }  // namespace
@@ -53,18 +43,16 @@ FuseResult fuseParts(const Document& doc, const std::vector<FlatPartPtr>& parts,
   const NodePtr* nodeA = doc->findNode(idA);
   if (!nodeA || !(*nodeA)->isShape()) return refuse(doc, "Sólo se funden figuras, no grupos.");
   if (std::fabs(dot3(a->frame.n, b->frame.n)) < 0.999) {
-    return refuse(doc,
-                  "No están en el mismo plano: cortadas de un solo trozo saldrían planas.");
+    return refuse(doc, "No están en el mismo plano: cortadas de un solo trozo saldrían planas.");
   }
   if (std::fabs(dot3(sub3(b->frame.origin, a->frame.origin), a->frame.n)) > 0.05) {
-    return refuse(doc,
-                  "Están en planos paralelos pero separados: acercalas hasta que se toquen.");
+    return refuse(doc, "Están en planos paralelos pero separados: acercalas hasta que se toquen.");
   }
   if (std::fabs(a->thickness - b->thickness) > 1e-6 || a->materialId != b->materialId) {
     return refuse(doc, "Son de materiales o espesores distintos: no salen del mismo trozo.");
   }
-  Region bInA{carried(b->nominal.outer, b->frame, a->frame), {}};
-  for (const Ring& h : b->nominal.holes) bInA.holes.push_back(carried(h, b->frame, a->frame));
+  Region bInA{carryPoints(b->nominal.outer, b->frame, a->frame), {}};
+  for (const Ring& h : b->nominal.holes) bInA.holes.push_back(carryPoints(h, b->frame, a->frame));
   std::vector<Region> merged = union_({a->nominal}, {bInA});
   if (merged.size() != 1) {
     return refuse(doc, "No se tocan: fundirlas dejaría dos piezas sueltas, que es lo que ya son.");

@@ -79,8 +79,8 @@ const Json& materialPreset(std::string_view id) {
 
 const std::vector<AcrylicKind>& acrylicKinds() {
   static const std::vector<AcrylicKind> kinds = {
-      {"transparente", "Transparente"}, {"opal", "Opal"},       {"solido", "Sólido"},
-      {"ahumado", "Ahumado"},           {"espejo", "Espejo"},   {"fluor", "Fluorescente"},
+      {"transparente", "Transparente"}, {"opal", "Opal"},     {"solido", "Sólido"},
+      {"ahumado", "Ahumado"},           {"espejo", "Espejo"}, {"fluor", "Fluorescente"},
   };
   return kinds;
 }
@@ -131,7 +131,8 @@ std::optional<AcrylicColour> colourOf(const Json& material) {
 Json colouredVariant(const Json& material, const AcrylicColour& colour) {
   Json copy = material;
   copy["id"] = beforeFirst(stringMember(material, "id"), "~") + "~" + colour.id;
-  copy["name"] = beforeFirst(stringMember(material, "name"), " \u00B7 ") + " \u00B7 " + colour.nombre;
+  copy["name"] =
+      beforeFirst(stringMember(material, "name"), " \u00B7 ") + " \u00B7 " + colour.nombre;
   return copy;
 }
 
@@ -188,7 +189,8 @@ Document setNodeMaterial(const Document& doc, std::string_view id, const Json* m
   const Json& base = *doc->field("material");
   const Json& current = materialOf(doc, *node);
   const Json& next = material ? *material : base;
-  bool keepParts = numberOr(member(next, "thickness"), 0) == numberOr(member(current, "thickness"), 0);
+  bool keepParts =
+      numberOr(member(next, "thickness"), 0) == numberOr(member(current, "thickness"), 0);
   std::string nextId = stringMember(next, "id");
   bool namesOther = material && nextId != stringMember(base, "id");
   NodePtr changed = keepParts ? node : node->without("partMaterials");
@@ -204,8 +206,8 @@ Document setPartMaterial(const Document& doc, std::string_view id, std::string_v
   const Json* existing = node->field("partMaterials");
   Json parts = existing && existing->is_object() ? *existing : Json::object();
   std::string key(localPartId);
-  bool sameAsNode = material && stringMember(*material, "id") ==
-                                    stringMember(materialOf(doc, *node), "id");
+  bool sameAsNode =
+      material && stringMember(*material, "id") == stringMember(materialOf(doc, *node), "id");
   if (!material || sameAsNode) {
     parts.erase(key);
   } else {

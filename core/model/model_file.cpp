@@ -95,7 +95,8 @@ void checkNodesBuildable(const NodeTable& nodes) {
   for (const NodePtr& n : nodes.ordered()) {
     const std::optional<Frame>& p = n->placement();
     if (!p || !isOrthonormalFrame(*p, 1e-6)) {
-      throw DocumentError("el nodo \u00AB" + n->displayName() + "\u00BB tiene una posicion imposible");
+      throw DocumentError("el nodo \u00AB" + n->displayName() +
+                          "\u00BB tiene una posicion imposible");
     }
     if (!n->isGroup() && !n->source()) {
       throw DocumentError("la pieza \u00AB" + n->displayName() + "\u00BB no dice como se hace");
@@ -120,8 +121,7 @@ Document parseModel(std::string_view text) {
                         " y este programa lee hasta la 1");
   }
   const Json* docJson = member(file, "doc");
-  if (!docJson || !docJson->is_object() || lacks(*docJson, "nodes") ||
-      lacks(*docJson, "rootId")) {
+  if (!docJson || !docJson->is_object() || lacks(*docJson, "nodes") || lacks(*docJson, "rootId")) {
     throw DocumentError("el archivo no trae un modelo adentro");
   }
 

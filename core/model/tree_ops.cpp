@@ -133,8 +133,8 @@ TreeIndex indexTree(const Document& doc) {
   while (!stack.empty()) {
     Visit& top = stack.back();
     const NodePtr& node = *doc->findNode(top.id);
-    const std::vector<std::string>& children = node->isGroup() ? node->children()
-                                                                : std::vector<std::string>{};
+    const std::vector<std::string>& children =
+        node->isGroup() ? node->children() : std::vector<std::string>{};
     if (top.nextChild >= children.size()) {
       onPath.erase(top.id);
       stack.pop_back();
@@ -215,14 +215,20 @@ Document pruneReferences(const Document& doc, const std::unordered_set<std::stri
     std::function<bool(const Json&)> drop;
   };
   const ListRule rules[] = {
-      {"joints", [&](const Json& j) { return namesRemoved(endPath(j, "a")) ||
-                                             namesRemoved(endPath(j, "b")); }},
-      {"constraints", [&](const Json& c) { return namesRemoved(endPath(c, "anchor")) ||
-                                                  namesRemoved(endPath(c, "driven")); }},
+      {"joints",
+       [&](const Json& j) {
+         return namesRemoved(endPath(j, "a")) || namesRemoved(endPath(j, "b"));
+       }},
+      {"constraints",
+       [&](const Json& c) {
+         return namesRemoved(endPath(c, "anchor")) || namesRemoved(endPath(c, "driven"));
+       }},
       {"holes", [&](const Json& h) { return namesRemoved(member(h, "partPath")); }},
       {"lugs", [&](const Json& l) { return namesRemoved(member(l, "partPath")); }},
-      {"tLidBindings", [&](const Json& b) { return namesRemoved(member(b, "lidId")) ||
-                                                   namesRemoved(member(b, "panelId")); }},
+      {"tLidBindings",
+       [&](const Json& b) {
+         return namesRemoved(member(b, "lidId")) || namesRemoved(member(b, "panelId"));
+       }},
   };
   Document out = doc;
   for (const ListRule& rule : rules) {
@@ -389,9 +395,7 @@ Document updateJoint(const Document& doc, std::string_view id, const Json& field
 
 Document addLug(const Document& doc, Json lug) { return appendTo(doc, "lugs", std::move(lug)); }
 
-Document addHole(const Document& doc, Json hole) {
-  return appendTo(doc, "holes", std::move(hole));
-}
+Document addHole(const Document& doc, Json hole) { return appendTo(doc, "holes", std::move(hole)); }
 
 Document removeHole(const Document& doc, std::string_view id) {
   return removeById(doc, "holes", id);

@@ -49,8 +49,8 @@ bool validFinish(const Json& finish) {
 bool validNestingOptions(const Json& o) {
   const Json* gap = member(o, "gap");
   const Json* rotate = member(o, "allowRotate");
-  return o.is_object() && isString(member(o, "mode"), {"quick", "maximum", "remnant"}) &&
-         rotate && rotate->is_boolean() && finiteNumber(gap) && gap->get<double>() >= 0 &&
+  return o.is_object() && isString(member(o, "mode"), {"quick", "maximum", "remnant"}) && rotate &&
+         rotate->is_boolean() && finiteNumber(gap) && gap->get<double>() >= 0 &&
          gap->get<double>() <= 30;
 }
 
@@ -84,12 +84,16 @@ std::string stringOr(const Json* v, const std::string& fallback) {
 std::string jsStringOf(const Json* value) {
   if (!value) return "undefined";
   switch (value->type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return value->get<bool>() ? "true" : "false";
-    case Json::value_t::string: return value->get<std::string>();
+    case Json::value_t::null:
+      return "null";
+    case Json::value_t::boolean:
+      return value->get<bool>() ? "true" : "false";
+    case Json::value_t::string:
+      return value->get<std::string>();
     case Json::value_t::number_integer:
     case Json::value_t::number_unsigned:
-    case Json::value_t::number_float: return jsNumber(value->get<double>());
+    case Json::value_t::number_float:
+      return jsNumber(value->get<double>());
     case Json::value_t::array: {
       std::string out;
       for (size_t i = 0; i < value->size(); ++i) {
@@ -99,7 +103,8 @@ std::string jsStringOf(const Json* value) {
       }
       return out;
     }
-    default: return "[object Object]";
+    default:
+      return "[object Object]";
   }
 }
 

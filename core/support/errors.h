@@ -19,10 +19,10 @@ class VarkelError : public std::runtime_error {
   std::string errorClass_;
 };
 
-#define VARKEL_ERROR_CLASS(Name)                                                  \
-  class Name : public VarkelError {                                               \
-   public:                                                                        \
-    explicit Name(const std::string& message) : VarkelError(#Name, message) {}    \
+#define VARKEL_ERROR_CLASS(Name)                                               \
+  class Name : public VarkelError {                                            \
+   public:                                                                     \
+    explicit Name(const std::string& message) : VarkelError(#Name, message) {} \
   };
 
 VARKEL_ERROR_CLASS(GeometryError)

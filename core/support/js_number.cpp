@@ -35,7 +35,8 @@ double jsRound(double x) {
   if (!std::isfinite(x) || x == 0) return x;
   if (x < 0 && x >= -0.5) return -0.0;
   double r = std::floor(x);
-  // Comparing the remainder avoids the x + 0.5 overflow into the next integer (0.49999999999999994).
+  // Comparing the remainder avoids the x + 0.5 overflow into the next integer
+  // (0.49999999999999994).
   if (x - r >= 0.5) r += 1;
   return r;
 }

@@ -16,13 +16,27 @@ void appendQuoted(std::string& out, std::string_view text) {
   for (char ch : text) {
     auto c = static_cast<unsigned char>(ch);
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\b':
+        out += "\\b";
+        break;
+      case '\f':
+        out += "\\f";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
       default:
         if (c < 0x20) {
           out += "\\u00";
@@ -38,9 +52,15 @@ void appendQuoted(std::string& out, std::string_view text) {
 
 void appendScalar(std::string& out, const Json& v) {
   switch (v.type()) {
-    case Json::value_t::null: out += "null"; break;
-    case Json::value_t::boolean: out += v.get<bool>() ? "true" : "false"; break;
-    case Json::value_t::string: appendQuoted(out, v.get_ref<const std::string&>()); break;
+    case Json::value_t::null:
+      out += "null";
+      break;
+    case Json::value_t::boolean:
+      out += v.get<bool>() ? "true" : "false";
+      break;
+    case Json::value_t::string:
+      appendQuoted(out, v.get_ref<const std::string&>());
+      break;
     case Json::value_t::number_integer:
       out += jsNumber(static_cast<double>(v.get<int64_t>()));
       break;
@@ -52,7 +72,9 @@ void appendScalar(std::string& out, const Json& v) {
       out += std::isfinite(d) ? jsNumber(d) : "null";
       break;
     }
-    default: out += "null"; break;  // binary and discarded values have no JSON text
+    default:
+      out += "null";
+      break;  // binary and discarded values have no JSON text
   }
 }
 
@@ -124,8 +146,10 @@ bool nestingWithin(std::string_view text, int maxDepth) {
   for (size_t i = 0; i < text.size(); ++i) {
     char c = text[i];
     if (inString) {
-      if (c == '\\') ++i;
-      else if (c == '"') inString = false;
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
     } else if (c == '"') {
       inString = true;
     } else if (c == '[' || c == '{') {

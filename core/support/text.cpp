@@ -17,7 +17,10 @@ char32_t decodeUtf8(std::string_view s, size_t& i) {
     ++i;
     return b0;
   }
-  int extra = b0 >= 0xF0 && b0 <= 0xF4 ? 3 : b0 >= 0xE0 && b0 < 0xF0 ? 2 : b0 >= 0xC2 && b0 < 0xE0 ? 1 : -1;
+  int extra = b0 >= 0xF0 && b0 <= 0xF4  ? 3
+              : b0 >= 0xE0 && b0 < 0xF0 ? 2
+              : b0 >= 0xC2 && b0 < 0xE0 ? 1
+                                        : -1;
   if (extra < 0 || i + extra >= s.size()) {
     ++i;
     return kReplacement;
@@ -60,8 +63,20 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 bool isJsWhiteSpace(char32_t c) {
   switch (c) {
-    case 0x09: case 0x0A: case 0x0B: case 0x0C: case 0x0D: case 0x20: case 0xA0:
-    case 0x1680: case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000: case 0xFEFF:
+    case 0x09:
+    case 0x0A:
+    case 0x0B:
+    case 0x0C:
+    case 0x0D:
+    case 0x20:
+    case 0xA0:
+    case 0x1680:
+    case 0x2028:
+    case 0x2029:
+    case 0x202F:
+    case 0x205F:
+    case 0x3000:
+    case 0xFEFF:
       return true;
     default:
       return c >= 0x2000 && c <= 0x200A;
@@ -128,12 +143,12 @@ std::string fromCodePoints(std::u32string_view codePoints) {
 bool isLetterOrDigit(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z');
   if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
-  if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;  // Latin-1 and Latin Extended
-  if (c >= 0x1E00 && c <= 0x1EFF) return true;                  // Latin Extended Additional
-  if (c >= 0x386 && c <= 0x3FF) return c != 0x387 && c != 0x3F6;  // Greek
-  if (c >= 0x400 && c <= 0x52F) return !(c >= 0x482 && c <= 0x489);  // Cyrillic
+  if (c >= 0xC0 && c <= 0x24F) return c != 0xD7 && c != 0xF7;         // Latin-1 and Latin Extended
+  if (c >= 0x1E00 && c <= 0x1EFF) return true;                        // Latin Extended Additional
+  if (c >= 0x386 && c <= 0x3FF) return c != 0x387 && c != 0x3F6;      // Greek
+  if (c >= 0x400 && c <= 0x52F) return !(c >= 0x482 && c <= 0x489);   // Cyrillic
   if (c >= 0x3041 && c <= 0x30FF) return c != 0x30A0 && c != 0x30FB;  // kana
-  return c >= 0x4E00 && c <= 0x9FFF;                            // CJK ideographs
+  return c >= 0x4E00 && c <= 0x9FFF;                                  // CJK ideographs
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // The evaluation pipeline: placement, hiding, voids, failures kept local, caching and warnings.
+#include "evaluate/evaluation.h"
+
 #include <gtest/gtest.h>
 
-#include "evaluate/evaluation.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
@@ -11,7 +12,8 @@ namespace varkel {
 namespace {
 
 Json rect(double w, double h, double x0 = 0, double y0 = 0) {
-  return Json{{"kind", "polygon"}, {"outer", toJson(rectRing(w, h, x0, y0))}, {"holes", Json::array()}};
+  return Json{
+      {"kind", "polygon"}, {"outer", toJson(rectRing(w, h, x0, y0))}, {"holes", Json::array()}};
 }
 
 Json sketchOf(const std::vector<Vec2>& points, bool closed) {
@@ -72,9 +74,8 @@ TEST(Evaluation, OnePlateBecomesOnePlacedPart) {
 TEST(Evaluation, GroupsComposePlacementsAndHidingLeavesTheDocument) {
   Model m;
   std::string group = m.add(makeGroupNode("Caja", makeFrame({100, 0, 0}, {1, 0, 0}, {0, 0, 1})));
-  std::string inner = m.add(makeShapeNode("Frente", rect(50, 40), makeFrame({0, 5, 0}, {1, 0, 0},
-                                                                           {0, 0, 1})),
-                            group);
+  std::string inner = m.add(
+      makeShapeNode("Frente", rect(50, 40), makeFrame({0, 5, 0}, {1, 0, 0}, {0, 0, 1})), group);
   std::string loose = m.add(makeShapeNode("Suelta", rect(10, 10)));
   Evaluated all = evaluate(m.doc);
   ASSERT_EQ(all.assembly.parts.size(), 2u);
@@ -88,17 +89,16 @@ TEST(Evaluation, GroupsComposePlacementsAndHidingLeavesTheDocument) {
   EXPECT_EQ(some.assembly.parts[0]->id, loose + "/pieza");
   EXPECT_EQ(m.doc, before);
 
-  Document invisible = updateNode(m.doc, group, [](const NodePtr& n) {
-    return n->with("visible", false);
-  });
+  Document invisible =
+      updateNode(m.doc, group, [](const NodePtr& n) { return n->with("visible", false); });
   EXPECT_EQ(evaluate(invisible).assembly.parts.size(), 1u);
 }
 
 TEST(Evaluation, ParallelVoidsCutOnlyWhatTheyPassThrough) {
   struct Case {
     const char* name;
-    double voidZ;       // the void slab spans [voidZ, voidZ + 3]
-    double voidSize;    // square side, centred over the 100 x 100 plate
+    double voidZ;     // the void slab spans [voidZ, voidZ + 3]
+    double voidSize;  // square side, centred over the 100 x 100 plate
     const char* mode;
     size_t parts;
     double area;
@@ -202,17 +202,18 @@ TEST(Evaluation, ClosedSketchBecomesAPartThroughItsPoints) {
 TEST(Evaluation, SketchLeftInTwoIslandsIsReportedWhileOthersEvaluate) {
   Model m;
   Json cut = sketchOf({{45, -10}, {55, -10}, {55, 40}, {45, 40}}, true);
-  m.add(makeShapeNode("Partida", Json{{"kind", "sketch"},
-                                      {"sketch", sketchOf({{0, 0}, {100, 0}, {100, 30}, {0, 30}},
-                                                          true)},
-                                      {"ops", Json::array({Json{{"sketch", cut}, {"op", "cut"}}})}}));
+  m.add(makeShapeNode("Partida",
+                      Json{{"kind", "sketch"},
+                           {"sketch", sketchOf({{0, 0}, {100, 0}, {100, 30}, {0, 30}}, true)},
+                           {"ops", Json::array({Json{{"sketch", cut}, {"op", "cut"}}})}}));
   std::string ok = m.add(makeShapeNode("Entera", rect(10, 10)));
   Evaluated e = evaluate(m.doc);
   ASSERT_EQ(e.assembly.parts.size(), 1u);
   EXPECT_EQ(e.assembly.parts[0]->id, ok + "/pieza");
-  EXPECT_EQ(e.problems, std::vector<std::string>{
-                            "«Partida» quedo en 2 pedazos sueltos despues de las operaciones. Dos "
-                            "islas no son una pieza: son dos, y una plancha no las sostiene juntas."});
+  EXPECT_EQ(e.problems,
+            std::vector<std::string>{
+                "«Partida» quedo en 2 pedazos sueltos despues de las operaciones. Dos "
+                "islas no son una pieza: son dos, y una plancha no las sostiene juntas."});
 }
 
 TEST(Evaluation, PartMaterialsNeedAnExistingMaterialOfTheSameThickness) {
@@ -233,13 +234,13 @@ TEST(Evaluation, PartMaterialsNeedAnExistingMaterialOfTheSameThickness) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.material);
     Model one = m;
-    one.add(makeShapeNode("Placa", rect(10, 10))->with("partMaterials",
-                                                       Json{{"pieza", c.material}}));
+    one.add(
+        makeShapeNode("Placa", rect(10, 10))->with("partMaterials", Json{{"pieza", c.material}}));
     Evaluated e = evaluate(one.doc);
     ASSERT_EQ(e.assembly.parts.size(), 1u);
     EXPECT_EQ(e.assembly.parts[0]->materialId, c.expectMaterial);
-    EXPECT_EQ(e.problems, c.problem ? std::vector<std::string>{c.problem}
-                                    : std::vector<std::string>{});
+    EXPECT_EQ(e.problems,
+              c.problem ? std::vector<std::string>{c.problem} : std::vector<std::string>{});
   }
 }
 
@@ -262,9 +263,8 @@ TEST(Evaluation, CacheRebuildsOnlyWhatChanged) {
   }
   EXPECT_EQ(cache.misses, 5u);
 
-  Document edited = updateNode(m.doc, ids[2], [](const NodePtr& n) {
-    return n->with("source", rect(99, 10));
-  });
+  Document edited =
+      updateNode(m.doc, ids[2], [](const NodePtr& n) { return n->with("source", rect(99, 10)); });
   evaluate(edited, &cache);
   EXPECT_EQ(cache.misses, 6u);
   EXPECT_EQ(cache.hits, 9u);
@@ -275,8 +275,8 @@ TEST(Evaluation, CacheRebuildsOnlyWhatChanged) {
   EXPECT_EQ(cache.misses, 11u) << "a kerf change rebuilds every node";
 
   // Problems of a cached build are reported again on every evaluation.
-  Document broken = addChild(edited, edited->rootId(),
-                             makeShapeNode("Caja", Json{{"kind", "box"}}));
+  Document broken =
+      addChild(edited, edited->rootId(), makeShapeNode("Caja", Json{{"kind", "box"}}));
   EXPECT_EQ(evaluate(broken, &cache).problems.size(), 1u);
   EXPECT_EQ(evaluate(broken, &cache).problems.size(), 1u);
 }
@@ -327,10 +327,10 @@ TEST(Evaluation, DocumentWarningsInOrder) {
   m.doc = m.doc->withField("material", material)->withField("fit", Json{{"clearance", 0}});
   m.add(makeShapeNode("Vacio", Json{{"kind", "sketch"}, {"sketch", sketchOf({}, false)}}));
   m.add(makeShapeNode("Uno", Json{{"kind", "sketch"}, {"sketch", sketchOf({{0, 0}}, false)}}));
-  m.add(makeShapeNode("Dos", Json{{"kind", "sketch"},
-                                  {"sketch", sketchOf({{0, 0}, {1, 1}}, false)}}));
-  m.add(makeShapeNode("Abierto", Json{{"kind", "sketch"},
-                                      {"sketch", sketchOf({{0, 0}, {1, 1}, {2, 0}}, false)}}));
+  m.add(makeShapeNode("Dos",
+                      Json{{"kind", "sketch"}, {"sketch", sketchOf({{0, 0}, {1, 1}}, false)}}));
+  m.add(makeShapeNode(
+      "Abierto", Json{{"kind", "sketch"}, {"sketch", sketchOf({{0, 0}, {1, 1}, {2, 0}}, false)}}));
   m.add(makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json{{"fingerWidth", 7}}}}));
   m.add(makeShapeNode("Caja ok", Json{{"kind", "box"}, {"params", Json::object()}}));
   EXPECT_EQ(documentWarnings(m.doc),
@@ -376,9 +376,9 @@ TEST(Evaluation, DeepTreesAreWalkedWithoutRecursion) {
 TEST(Evaluation, ContextKey) {
   Model m;
   Json fit = Json{{"clearance", 0.1}, {"fingerWidth", 12}};
-  Document doc = registerMaterial(registerMaterial(m.doc->withField("fit", fit),
-                                                   materialPreset("mdf-3")),
-                                  materialPreset("acr-3"));
+  Document doc =
+      registerMaterial(registerMaterial(m.doc->withField("fit", fit), materialPreset("mdf-3")),
+                       materialPreset("acr-3"));
   EXPECT_EQ(contextKey(doc), "ply-3|3|0.15|0.1::12|acr-3:3:0.25,mdf-3:3:0.2");
 }
 

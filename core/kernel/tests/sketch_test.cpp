@@ -24,8 +24,7 @@ namespace {
 constexpr double kPi = std::numbers::pi;
 constexpr double kTol = 0.05;
 
-Sketch makeSketch(const std::vector<Vec2>& points, bool closed,
-                  NodeKind kind = NodeKind::kSmooth) {
+Sketch makeSketch(const std::vector<Vec2>& points, bool closed, NodeKind kind = NodeKind::kSmooth) {
   Sketch sketch;
   for (Vec2 p : points) sketch.nodes.push_back(smoothNode(p.x, p.y, kind));
   sketch.closed = closed;
@@ -267,8 +266,8 @@ TEST(SketchInsertTest, KeepsTheCurveAndPutsTheNodeOnIt) {
     SCOPED_TRACE(c.name);
     const std::vector<Polyline> before = sampleSegments(c.sketch);
     const Polyline& target = before[c.segment];
-    const Vec2 mid = target.size() > 2 ? target[target.size() / 2]
-                                       : scale2(add2(target[0], target[1]), 0.5);
+    const Vec2 mid =
+        target.size() > 2 ? target[target.size() / 2] : scale2(add2(target[0], target[1]), 0.5);
     const Vec2 p = add2(mid, {0.7, 0.4});
     const Sketch after = insertNode(c.sketch, c.segment, p);
 
@@ -296,9 +295,13 @@ TEST(SketchInsertTest, Refusals) {
   Sketch overlapping = makeSketch({{0, 0}, {0, 0}, {10, 10}}, false);
   EXPECT_EQ(thrownMessage([&] { insertNode(open, -1, {5, 0}); }), "Tramo inválido");
   EXPECT_EQ(thrownMessage([&] { insertNode(open, 2, {5, 0}); }), "Tramo inválido");
-  EXPECT_EQ(thrownMessage([&] { insertNode(rounded, 0, {5, 0}); }),
+  EXPECT_EQ(thrownMessage([&] {
+              insertNode(rounded, 0, {5, 0});
+            }),
             "Quita el redondeo antes de añadir puntos.");
-  EXPECT_EQ(thrownMessage([&] { insertNode(overlapping, 1, {5, 5}); }),
+  EXPECT_EQ(thrownMessage([&] {
+              insertNode(overlapping, 1, {5, 5});
+            }),
             "el boceto tiene dos puntos encimados en la posicion 0");
 }
 
@@ -370,7 +373,8 @@ TEST(SketchFilletTest, LimitsAndMessages) {
     std::vector<std::string> reasons;
     double areaLoss;  // 0: untouched
   } cases[] = {
-      {"all too big", {6, 6, 6, 6},
+      {"all too big",
+       {6, 6, 6, 6},
        {"la esquina 0 acepta hasta 5.00 mm y se pidieron 6.00",
         "la esquina 1 acepta hasta 5.00 mm y se pidieron 6.00",
         "la esquina 2 acepta hasta 5.00 mm y se pidieron 6.00",
@@ -378,8 +382,10 @@ TEST(SketchFilletTest, LimitsAndMessages) {
        0},
       {"alone, past half the edge", {8, 0, 0, 0}, {}, (1 - kPi / 4) * 64},
       {"alone, the whole edge", {10, 0, 0, 0}, {}, (1 - kPi / 4) * 100},
-      {"neighbour leaves too little", {7, 4, 0, 0},
-       {"la esquina 0 acepta hasta 6.00 mm y se pidieron 7.00"}, (1 - kPi / 4) * 16},
+      {"neighbour leaves too little",
+       {7, 4, 0, 0},
+       {"la esquina 0 acepta hasta 6.00 mm y se pidieron 7.00"},
+       (1 - kPi / 4) * 16},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -401,16 +407,18 @@ TEST(SketchFilletTest, LabelsAndOnly) {
   options.label = [](int i) { return "el vértice " + jsNumber(i); };
   options.only = std::set<int>{2};
   // Corner 3 asks for 9 but is left out, so corner 2 may use its whole edge.
-  const CornerResult result =
-      filletCorners(square, [](int i) { return i == 2 ? 7.0 : i == 3 ? 9.0 : 12.0; }, options);
+  const CornerResult result = filletCorners(
+      square, [](int i) { return i == 2   ? 7.0
+                                 : i == 3 ? 9.0
+                                          : 12.0; }, options);
   EXPECT_TRUE(result.skipped.empty());
   EXPECT_TRUE(hasPoint(result.ring, {0, 0}));
   EXPECT_TRUE(hasPoint(result.ring, {0, 10}));
   EXPECT_FALSE(hasPoint(result.ring, {10, 10}));
 
   options.only.reset();
-  const CornerResult refused = filletCorners(square, [](int i) { return i == 1 ? 11.0 : 0.0; },
-                                             options);
+  const CornerResult refused = filletCorners(
+      square, [](int i) { return i == 1 ? 11.0 : 0.0; }, options);
   ASSERT_EQ(refused.skipped.size(), 1u);
   EXPECT_EQ(refused.skipped[0].index, 1);
   EXPECT_EQ(refused.skipped[0].reason, "el vértice 1 acepta hasta 10.00 mm y se pidieron 11.00");
@@ -481,7 +489,8 @@ TEST(SketchChamferTest, SizesUpToHalfTheShorterEdge) {
 
   ChamferOptions only;
   only.only = std::set<int>{3};
-  const CornerResult one = chamferCorners(square, [](int) { return 1.0; }, only);
+  const CornerResult one = chamferCorners(
+      square, [](int) { return 1.0; }, only);
   EXPECT_EQ(one.ring.size(), 5u);
   EXPECT_FALSE(hasPoint(one.ring, {0, 10}));
 }
@@ -493,11 +502,8 @@ TEST(SketchCornerSpecTest, ExceptionsGoToTheNearestCornerWithinTwoMillimetres) {
     double at;
     int rounded;  // -1: none
   } cases[] = {
-      {"near vertex 1", 0.26, 1},
-      {"across the wrap", 0.99, 0},
-      {"wrapped parameter", 1.5, 2},
-      {"just within reach", 0.299, 1},
-      {"out of reach", 0.32, -1},
+      {"near vertex 1", 0.26, 1},      {"across the wrap", 0.99, 0}, {"wrapped parameter", 1.5, 2},
+      {"just within reach", 0.299, 1}, {"out of reach", 0.32, -1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -572,8 +578,8 @@ TEST(SketchTraceTest, NodeRadiiAreFilletsNamedByNode) {
 
 TEST(SketchTraceTest, NodeIndicesSurviveCurvedSegments) {
   // Two curved segments before the rounded corner: its vertex index is not its node index.
-  Sketch sketch = makeSketch({{0, 0}, {40, -5}, {50, 20}, {50, 40}, {0, 40}}, true,
-                             NodeKind::kCorner);
+  Sketch sketch =
+      makeSketch({{0, 0}, {40, -5}, {50, 20}, {50, 40}, {0, 40}}, true, NodeKind::kCorner);
   sketch.nodes[1].kind = NodeKind::kSmooth;
   sketch.nodes[3].radius = 30;
   const RadiiTrace trace = traceWithRadii(sketch);
@@ -617,12 +623,20 @@ TEST(SketchTraceTest, OperationsComposeRegions) {
       {"open main sketch", open, {{base, SketchOpKind::kCut, {}}}, 0, 0, 0, {0}},
       {"cut a hole", base, {{cornerSquare(10, 5, 5), SketchOpKind::kCut, {}}}, 1, 1, 300, {}},
       {"add beside", base, {{cornerSquare(10, 15, 5), SketchOpKind::kAdd, {}}}, 1, 0, 450, {}},
-      {"open op ignored", base,
-       {{open, SketchOpKind::kCut, {}}, {cornerSquare(10, 5, 5), SketchOpKind::kCut, {}}}, 1, 1,
-       300, {1}},
-      {"cut everything, then stop", base,
-       {{cornerSquare(30, -5, -5), SketchOpKind::kCut, {}}, {open, SketchOpKind::kAdd, {}}}, 0,
-       0, 0, {}},
+      {"open op ignored",
+       base,
+       {{open, SketchOpKind::kCut, {}}, {cornerSquare(10, 5, 5), SketchOpKind::kCut, {}}},
+       1,
+       1,
+       300,
+       {1}},
+      {"cut everything, then stop",
+       base,
+       {{cornerSquare(30, -5, -5), SketchOpKind::kCut, {}}, {open, SketchOpKind::kAdd, {}}},
+       0,
+       0,
+       0,
+       {}},
       {"split in two", base, {{strip, SketchOpKind::kCut, {}}}, 2, 0, 360, {}},
   };
   for (const Case& c : cases) {

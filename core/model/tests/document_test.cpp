@@ -1,12 +1,12 @@
 // Tree edits, identity preservation, materials, fusing and validation of documents.
 #include <gtest/gtest.h>
 
+#include "fixtures.h"
 #include "kernel/region_ops.h"
 #include "model/document_edits.h"
 #include "model/ids.h"
 #include "model/part_paths.h"
 #include "model/validate.h"
-#include "fixtures.h"
 #include "support/errors.h"
 #include "support/text.h"
 
@@ -55,8 +55,8 @@ TEST(Document, EditsThatChangeNothingReturnTheSameDocument) {
 
 TEST(Document, EditsShareUntouchedRecords) {
   auto m = boxModel();
-  Document renamed = updateNode(m.doc, m.plate,
-                                [](const NodePtr& n) { return n->with("name", "Base"); });
+  Document renamed =
+      updateNode(m.doc, m.plate, [](const NodePtr& n) { return n->with("name", "Base"); });
   ASSERT_NE(renamed, m.doc);
   EXPECT_EQ(*renamed->findNode(m.front), *m.doc->findNode(m.front));
   EXPECT_EQ(renamed->fieldRecord("joints"), m.doc->fieldRecord("joints"));
@@ -92,9 +92,9 @@ TEST(Document, DeleteNodePrunesReferencesAndKeepsListsOtherwise) {
   EXPECT_EQ(afterLoose->fieldRecord("holes"), noRefs->fieldRecord("holes"));
   EXPECT_EQ(afterLoose->field("lugs"), nullptr) << "absent lists stay absent";
 
-  Document doc = m.doc->withField("tabFingerCounts",
-                                  Json{{pairKey(m.plate + "/pieza", m.front + "/pieza"), 4},
-                                       {pairKey("x/a", "y/b"), 2}});
+  Document doc = m.doc->withField(
+      "tabFingerCounts",
+      Json{{pairKey(m.plate + "/pieza", m.front + "/pieza"), 4}, {pairKey("x/a", "y/b"), 2}});
   Document gone = deleteNode(doc, m.plate);
   EXPECT_EQ(gone->field("joints")->size(), 1u);
   EXPECT_EQ((*gone->field("joints"))[0]["id"], "j:1");
@@ -126,7 +126,8 @@ TEST(Document, DeletingAWallTakesItsHiddenGuideUnlessStillNeeded) {
     doc = wall.doc;
     if (c.secondWall) doc = raiseCurvedWall(doc, sketch->id(), 20).doc;
     if (c.guideVisible) {
-      doc = updateNode(doc, sketch->id(), [](const NodePtr& n) { return n->with("visible", true); });
+      doc =
+          updateNode(doc, sketch->id(), [](const NodePtr& n) { return n->with("visible", true); });
     }
     Document after = deleteNode(doc, wall.wallId);
     EXPECT_EQ(after->findNode(sketch->id()) == nullptr, c.expectGuideGone);
@@ -284,20 +285,40 @@ TEST(Document, FusePartsRefusesWhatCannotBeOneCut) {
     const char* message;
   } cases[] = {
       {"same", {plate(pa, here)}, a->id(), a->id(), "Elegí dos piezas distintas."},
-      {"no part", {plate(pa, here)}, a->id(), b->id(), "Alguna de las dos no llega a ser una pieza."},
-      {"two pivots", {withPivot(plate(pa, here)), withPivot(plate(pb, beside))}, a->id(), b->id(),
+      {"no part",
+       {plate(pa, here)},
+       a->id(),
+       b->id(),
+       "Alguna de las dos no llega a ser una pieza."},
+      {"two pivots",
+       {withPivot(plate(pa, here)), withPivot(plate(pb, beside))},
+       a->id(),
+       b->id(),
        "No se pueden fundir dos tapas con ejes independientes."},
-      {"group", {plate(pg, here), plate(pb, beside)}, g->id(), b->id(),
+      {"group",
+       {plate(pg, here), plate(pb, beside)},
+       g->id(),
+       b->id(),
        "Sólo se funden figuras, no grupos."},
-      {"tilted", {plate(pa, here), plate(pb, makeFrame({10, 0, 0}, {1, 0, 0}, {0, 1, 0}))},
-       a->id(), b->id(), "No están en el mismo plano: cortadas de un solo trozo saldrían planas."},
-      {"apart", {plate(pa, here), plate(pb, makeFrame({10, 0, 0.1}, {1, 0, 0}, {0, 0, 1}))},
-       a->id(), b->id(),
+      {"tilted",
+       {plate(pa, here), plate(pb, makeFrame({10, 0, 0}, {1, 0, 0}, {0, 1, 0}))},
+       a->id(),
+       b->id(),
+       "No están en el mismo plano: cortadas de un solo trozo saldrían planas."},
+      {"apart",
+       {plate(pa, here), plate(pb, makeFrame({10, 0, 0.1}, {1, 0, 0}, {0, 0, 1}))},
+       a->id(),
+       b->id(),
        "Están en planos paralelos pero separados: acercalas hasta que se toquen."},
-      {"material", {plate(pa, here), plate(pb, beside, 10, 3, "mdf-3")}, a->id(), b->id(),
+      {"material",
+       {plate(pa, here), plate(pb, beside, 10, 3, "mdf-3")},
+       a->id(),
+       b->id(),
        "Son de materiales o espesores distintos: no salen del mismo trozo."},
-      {"not touching", {plate(pa, here), plate(pb, makeFrame({30, 0, 0}, {1, 0, 0}, {0, 0, 1}))},
-       a->id(), b->id(),
+      {"not touching",
+       {plate(pa, here), plate(pb, makeFrame({30, 0, 0}, {1, 0, 0}, {0, 0, 1}))},
+       a->id(),
+       b->id(),
        "No se tocan: fundirlas dejaría dos piezas sueltas, que es lo que ya son."},
   };
   for (const Case& c : cases) {
@@ -335,16 +356,16 @@ TEST(Document, ValidationReportsInOrder) {
   Document noRoot = m.doc->withField("material", badMaterial)->withField("rootId", "g404");
   EXPECT_EQ(validateDocument(noRoot), std::vector<std::string>{"la raiz g404 no existe"});
 
-  Document bad = m.doc->withField("material", badMaterial)
-                     ->withField("edgeTabSupports", "si")
-                     ->withField("nestingOptions", Json{{"mode", "quick"}, {"allowRotate", true},
-                                                        {"gap", 31}})
-                     ->withField("tabFingerCounts", Json{{"a|b", 1.5}});
+  Document bad =
+      m.doc->withField("material", badMaterial)
+          ->withField("edgeTabSupports", "si")
+          ->withField("nestingOptions", Json{{"mode", "quick"}, {"allowRotate", true}, {"gap", 31}})
+          ->withField("tabFingerCounts", Json{{"a|b", 1.5}});
   EXPECT_EQ(validateDocument(bad),
-            (std::vector<std::string>{"acabado de material inválido",
-                                      "edgeTabSupports debe ser booleano",
-                                      "Configuración de optimización inválida",
-                                      "la cantidad manual de lengüetas debe ser un entero entre 1 y 20"}));
+            (std::vector<std::string>{
+                "acabado de material inválido", "edgeTabSupports debe ser booleano",
+                "Configuración de optimización inválida",
+                "la cantidad manual de lengüetas debe ser un entero entre 1 y 20"}));
 
   struct MotionCase {
     Json motion;
@@ -358,8 +379,8 @@ TEST(Document, ValidationReportsInOrder) {
   };
   for (const MotionCase& c : motions) {
     SCOPED_TRACE(jsonStringify(c.motion));
-    Document d = updateNode(m.doc, m.plate,
-                            [&](const NodePtr& n) { return n->with("motion", c.motion); });
+    Document d =
+        updateNode(m.doc, m.plate, [&](const NodePtr& n) { return n->with("motion", c.motion); });
     EXPECT_EQ(validateDocument(d).empty(), c.valid);
   }
 
@@ -367,18 +388,18 @@ TEST(Document, ValidationReportsInOrder) {
   Document twice = updateNode(m.doc, m.box, [&](const NodePtr& n) {
     return n->withChildren({m.front, m.side, m.plate});
   });
-  EXPECT_EQ(validateDocument(twice), std::vector<std::string>{"el nodo " + m.plate +
-                                                              " figura como hijo de " +
-                                                              m.doc->rootId() + " y de " + m.box});
-  Document loose = updateNode(m.doc, m.box, [&](const NodePtr& n) {
-    return n->withChildren({m.front});
-  });
+  EXPECT_EQ(validateDocument(twice),
+            std::vector<std::string>{"el nodo " + m.plate + " figura como hijo de " +
+                                     m.doc->rootId() + " y de " + m.box});
+  Document loose =
+      updateNode(m.doc, m.box, [&](const NodePtr& n) { return n->withChildren({m.front}); });
   EXPECT_EQ(validateDocument(loose),
             std::vector<std::string>{"el nodo " + m.side + " no cuelga de la raiz"});
   Document cycle = updateNode(m.doc, m.box, [&](const NodePtr& n) {
     return n->withChildren({m.front, m.side, m.box});
   });
-  EXPECT_EQ(validateDocument(cycle), std::vector<std::string>{"el arbol tiene un ciclo en " + m.box});
+  EXPECT_EQ(validateDocument(cycle),
+            std::vector<std::string>{"el arbol tiene un ciclo en " + m.box});
 }
 
 TEST(Document, ConstraintValidation) {
@@ -387,8 +408,9 @@ TEST(Document, ConstraintValidation) {
     return Json{{"partPath", node + "/pieza"}, {"side", side}};
   };
   auto constraint = [&](const char* id, Json anchor, Json driven, Json distance = 2) {
-    return Json{{"id", id}, {"kind", "distance"}, {"measure", "clear"}, {"distance", distance},
-                {"anchor", anchor}, {"driven", driven}};
+    return Json{{"id", id},           {"kind", "distance"},
+                {"measure", "clear"}, {"distance", distance},
+                {"anchor", anchor},   {"driven", driven}};
   };
   Json list = Json::array({
       constraint("c:1", face(m.front), face(m.side)),

@@ -34,9 +34,9 @@ std::string fileAround(const Json& doc, Json version = 1) {
 
 TEST(ModelFile, RoundTripsByteForByte) {
   auto m = boxModel();
-  Document doc = m.doc->withField("name", "Caja \"grande\" ñ 😀")
-                     ->withField("nestingOptions", Json{{"mode", "quick"}, {"allowRotate", true},
-                                                        {"gap", 4}});
+  Document doc =
+      m.doc->withField("name", "Caja \"grande\" ñ 😀")
+          ->withField("nestingOptions", Json{{"mode", "quick"}, {"allowRotate", true}, {"gap", 4}});
   for (bool pretty : {true, false}) {
     SCOPED_TRACE(pretty);
     std::string text = serializeModel(doc, kNow, pretty);
@@ -126,7 +126,8 @@ TEST(ModelFile, HostileFilesGetTheirMessage) {
     std::string text;
     std::string message;  // empty: read
   } cases[] = {
-      {"not JSON", "esto no es un modelo", "el archivo no es JSON: puede estar cortado o no ser un modelo"},
+      {"not JSON", "esto no es un modelo",
+       "el archivo no es JSON: puede estar cortado o no ser un modelo"},
       {"truncated", serializeModel(m.doc, kNow).substr(0, 300),
        "el archivo no es JSON: puede estar cortado o no ser un modelo"},
       {"JSON nested 100,000 deep", nested,
@@ -140,8 +141,10 @@ TEST(ModelFile, HostileFilesGetTheirMessage) {
        "el archivo es de la version 2 y este programa lee hasta la 1"},
       {"no version", "{\"format\":\"devav-varkel\",\"doc\":{}}",
        "el archivo es de la version undefined y este programa lee hasta la 1"},
-      {"no doc", "{\"format\":\"devav-varkel\",\"version\":1}", "el archivo no trae un modelo adentro"},
-      {"no root id", edited([](Json& d) { d.erase("rootId"); }), "el archivo no trae un modelo adentro"},
+      {"no doc", "{\"format\":\"devav-varkel\",\"version\":1}",
+       "el archivo no trae un modelo adentro"},
+      {"no root id", edited([](Json& d) { d.erase("rootId"); }),
+       "el archivo no trae un modelo adentro"},
       {"missing root", edited([](Json& d) { d["rootId"] = "raiz404"; }),
        "el modelo del archivo no cierra: la raiz raiz404 no existe"},
       {"cycle", edited([&](Json& d) { d["nodes"][m.box]["children"].push_back(m.doc->rootId()); }),
@@ -150,10 +153,10 @@ TEST(ModelFile, HostileFilesGetTheirMessage) {
        edited([&](Json& d) { d["nodes"][m.box]["children"].push_back(m.plate); }),
        "el modelo del archivo no cierra: el nodo " + m.plate + " figura como hijo de " +
            m.doc->rootId() + " y de " + m.box},
-      {"loose node", edited([&](Json& d) { d["nodes"][m.box]["children"] = Json::array({m.front}); }),
+      {"loose node",
+       edited([&](Json& d) { d["nodes"][m.box]["children"] = Json::array({m.front}); }),
        "el modelo del archivo no cierra: el nodo " + m.side + " no cuelga de la raiz"},
-      {"missing child",
-       edited([&](Json& d) { d["nodes"][m.box]["children"].push_back("s404"); }),
+      {"missing child", edited([&](Json& d) { d["nodes"][m.box]["children"].push_back("s404"); }),
        "el modelo del archivo no cierra: el nodo " + m.box + " apunta a un hijo inexistente: s404"},
       {"key differs from id", edited([&](Json& d) { d["nodes"][m.plate]["id"] = "otro"; }),
        "el modelo del archivo no cierra: el nodo guardado en " + m.plate + " dice llamarse otro"},
@@ -171,7 +174,8 @@ TEST(ModelFile, HostileFilesGetTheirMessage) {
 }
 
 TEST(ModelFile, ReadingRaisesTheIdCounterPastEveryId) {
-  Document doc = boxModel().doc->withField("holes", Json::array({Json{{"id", "a" + toBase36(idCounter() + 500)}}}));
+  Document doc = boxModel().doc->withField(
+      "holes", Json::array({Json{{"id", "a" + toBase36(idCounter() + 500)}}}));
   uint64_t target = idCounter() + 500;
   std::string text = serializeModel(doc, kNow);
   parseModel(text);
@@ -237,21 +241,24 @@ TEST(Bundle, PastingFollowsEveryNodeReference) {
   Document doc = newDocument(materialPreset("ply-3"), defaultFit());
   NodePtr group = makeGroupNode("Modulo");
   NodePtr guide = makeShapeNode("Guia", testing::sketchSource(3))->with("visible", false);
-  NodePtr plate = makeShapeNode("Placa", rectSource(10, 10))->with("voidSkip",
-                                                                     Json::array({guide->id(), "frente"}));
-  NodePtr pattern = makeShapeNode(
-      "Trazo", Json{{"kind", "pattern"},
-                    {"params", Json{{"of", plate->id()}, {"mode", "trazo"},
-                                    {"moduleTrace", Json{{"guide", guide->id()}, {"plate", true}}}}}})
-                        ->with("guideId", guide->id());
-  NodePtr image = makeShapeNode("Foto", Json{{"kind", "image"},
-                                             {"params", Json{{"linkedSketchId", guide->id()}}}});
+  NodePtr plate = makeShapeNode("Placa", rectSource(10, 10))
+                      ->with("voidSkip", Json::array({guide->id(), "frente"}));
+  NodePtr pattern =
+      makeShapeNode(
+          "Trazo",
+          Json{{"kind", "pattern"},
+               {"params", Json{{"of", plate->id()},
+                               {"mode", "trazo"},
+                               {"moduleTrace", Json{{"guide", guide->id()}, {"plate", true}}}}}})
+          ->with("guideId", guide->id());
+  NodePtr image = makeShapeNode(
+      "Foto", Json{{"kind", "image"}, {"params", Json{{"linkedSketchId", guide->id()}}}});
   doc = addChild(doc, doc->rootId(), group);
   for (const NodePtr& n : {guide, plate, pattern, image}) doc = addChild(doc, group->id(), n);
   Json bundle = extractBundle(doc, group->id());
   int counter = 0;
-  PasteResult pasted = pasteBundle(doc, doc->rootId(), bundle,
-                                   [&] { return "p" + std::to_string(++counter); });
+  PasteResult pasted =
+      pasteBundle(doc, doc->rootId(), bundle, [&] { return "p" + std::to_string(++counter); });
   std::vector<std::string> ids = getNode(pasted.doc, pasted.rootId)->children();
   ASSERT_EQ(ids.size(), 4u);
   const std::string& newGuide = ids[0];
@@ -308,22 +315,23 @@ TEST(PartFile, RoundTripAndCleaning) {
   messy.erase("version");
   messy.erase("joints");
   messy["name"] = "  " + std::string(150, 'x') + " ";
-  messy["metadata"] = Json{{"kind", "otra"}, {"author", "   "}, {"release", std::string(40, '1')},
-                           {"license", "MIT"}};
+  messy["metadata"] = Json{
+      {"kind", "otra"}, {"author", "   "}, {"release", std::string(40, '1')}, {"license", "MIT"}};
   Json cleaned = parsePartFile(serializePartFile(messy, kNow));
   EXPECT_EQ(cleaned["version"], 1);
   EXPECT_TRUE(cleaned["joints"].empty());
   EXPECT_EQ(cleaned["name"], std::string(100, 'x'));
-  EXPECT_EQ(jsonStringify(cleaned["metadata"]),
-            "{\"kind\":\"structure\",\"release\":\"" + std::string(30, '1') +
-                "\",\"license\":\"MIT\"}");
+  EXPECT_EQ(
+      jsonStringify(cleaned["metadata"]),
+      "{\"kind\":\"structure\",\"release\":\"" + std::string(30, '1') + "\",\"license\":\"MIT\"}");
 }
 
 TEST(PartFile, HostileFilesGetTheirMessage) {
   auto m = boxModel();
   Json bundle = extractBundle(m.doc, m.box);
   auto file = [](const Json& b, Json version = 1) {
-    return jsonStringify(Json{{"format", "devav-varkel-pieza"}, {"version", version}, {"bundle", b}});
+    return jsonStringify(
+        Json{{"format", "devav-varkel-pieza"}, {"version", version}, {"bundle", b}});
   };
   auto edited = [&](const std::function<void(Json&)>& edit) {
     Json b = bundle;
@@ -351,16 +359,20 @@ TEST(PartFile, HostileFilesGetTheirMessage) {
       {"version 2", file(bundle, 2), "la pieza es de la version 2 y este programa lee hasta la 1"},
       {"no bundle", "{\"format\":\"devav-varkel-pieza\",\"version\":1}",
        "el archivo no trae una pieza adentro"},
-      {"no top node", edited([](Json& b) { b["rootId"] = "g404"; }), "la pieza no trae su propia raiz"},
+      {"no top node", edited([](Json& b) { b["rootId"] = "g404"; }),
+       "la pieza no trae su propia raiz"},
       {"5001 nodes", file(big), "la pieza supera el límite de 5000 nodos"},
-      {"cycle", edited([&](Json& b) { b["nodes"][m.front]["kind"] = "group";
-                                      b["nodes"][m.front]["children"] = Json::array({m.box}); }),
+      {"cycle", edited([&](Json& b) {
+         b["nodes"][m.front]["kind"] = "group";
+         b["nodes"][m.front]["children"] = Json::array({m.box});
+       }),
        "la pieza contiene un ciclo"},
       {"listed twice", edited([&](Json& b) { b["nodes"][m.box]["children"].push_back(m.front); }),
        "el nodo «" + m.front + "» aparece más de una vez"},
       {"missing node", edited([&](Json& b) { b["nodes"][m.box]["children"].push_back("s404"); }),
        "la pieza referencia un nodo inexistente: s404"},
-      {"loose nodes", edited([&](Json& b) { b["nodes"][m.box]["children"] = Json::array({m.front}); }),
+      {"loose nodes",
+       edited([&](Json& b) { b["nodes"][m.box]["children"] = Json::array({m.front}); }),
        "la pieza contiene nodos sueltos"},
       {"bad placement", edited([&](Json& b) { b["nodes"][m.front]["placement"]["u"]["x"] = 2; }),
        "el nodo «Frente» tiene una posicion imposible"},

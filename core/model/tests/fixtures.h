@@ -25,13 +25,14 @@ inline Json sketchSource(int points) {
 }
 
 inline Json fingerJoint(const std::string& id, const std::string& a, const std::string& b) {
-  return Json{{"id", id},
-              {"kind", "finger"},
-              {"a", Json{{"partPath", a}, {"from", toJson(Vec2{0, 0})}, {"to", toJson(Vec2{10, 0})}}},
-              {"b", Json{{"partPath", b}, {"from", toJson(Vec2{0, 0})}, {"to", toJson(Vec2{10, 0})}}},
-              {"fingers", 3},
-              {"margin", 0},
-              {"owner", "a"}};
+  return Json{
+      {"id", id},
+      {"kind", "finger"},
+      {"a", Json{{"partPath", a}, {"from", toJson(Vec2{0, 0})}, {"to", toJson(Vec2{10, 0})}}},
+      {"b", Json{{"partPath", b}, {"from", toJson(Vec2{0, 0})}, {"to", toJson(Vec2{10, 0})}}},
+      {"fingers", 3},
+      {"margin", 0},
+      {"owner", "a"}};
 }
 
 // A root with a group "caja" holding two panels joined by a finger joint, and a loose plate
@@ -46,8 +47,8 @@ inline BoxModel boxModel() {
   m.doc = newDocument(materialPreset("ply-3"), defaultFit(), "Caja");
   NodePtr box = makeGroupNode("Caja", makeFrame({100, 0, 0}, {1, 0, 0}, {0, 0, 1}));
   NodePtr front = makeShapeNode("Frente", rectSource(100, 50));
-  NodePtr side = makeShapeNode("Lateral", rectSource(80, 50),
-                               makeFrame({0, 0, 0}, {0, 1, 0}, {1, 0, 0}));
+  NodePtr side =
+      makeShapeNode("Lateral", rectSource(80, 50), makeFrame({0, 0, 0}, {0, 1, 0}, {1, 0, 0}));
   NodePtr plate = makeShapeNode("Placa", rectSource(40, 40));
   m.box = box->id();
   m.front = front->id();
@@ -59,8 +60,10 @@ inline BoxModel boxModel() {
   m.doc = addChild(m.doc, m.doc->rootId(), plate);
   m.doc = addJoint(m.doc, fingerJoint("j:1", m.front + "/pieza", m.side + "/pieza"));
   m.doc = addJoint(m.doc, fingerJoint("j:2", m.front + "/pieza", m.plate + "/pieza"));
-  m.doc = addHole(m.doc, Json{{"id", "ag:1"}, {"partPath", m.plate + "/pieza"},
-                              {"at", toJson(Vec2{20, 20})}, {"d", 3}});
+  m.doc = addHole(m.doc, Json{{"id", "ag:1"},
+                              {"partPath", m.plate + "/pieza"},
+                              {"at", toJson(Vec2{20, 20})},
+                              {"d", 3}});
   return m;
 }
 

@@ -1,9 +1,10 @@
 // The document store: coalescing, depth, refused edits, named commands and save recovery.
+#include "model/history.h"
+
 #include <gtest/gtest.h>
 
 #include "fixtures.h"
 #include "model/commands.h"
-#include "model/history.h"
 #include "model/model_file.h"
 #include "support/errors.h"
 
@@ -20,7 +21,8 @@ TEST(History, RapidEditsOfOneControlMakeOneStep) {
     double secondAt;
     bool gesture;
     size_t steps;
-  } cases[] = {{"300 ms apart", 300, false, 1}, {"700 ms apart", 700, false, 2},
+  } cases[] = {{"300 ms apart", 300, false, 1},
+               {"700 ms apart", 700, false, 2},
                {"gesture, 5 s apart", 5000, true, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -44,8 +46,8 @@ TEST(History, RefusedAndEmptyEditsChangeNothing) {
   store.undo();
   Document present = store.present();
   uint64_t revision = store.revision();
-  EXPECT_FALSE(store.apply([](const Document&) -> Document { throw DocumentError("no va"); }, "k",
-                           10000));
+  EXPECT_FALSE(
+      store.apply([](const Document&) -> Document { throw DocumentError("no va"); }, "k", 10000));
   EXPECT_FALSE(store.apply([](const Document& d) { return d; }, "k", 20000));
   EXPECT_EQ(store.present(), present);
   EXPECT_EQ(store.pastSize(), 0u);
@@ -74,7 +76,8 @@ TEST(History, DepthUndoAndRedo) {
 }
 
 TEST(History, PreparedDocumentsLoseConstraintsAndGetAutomaticFingers) {
-  Document doc = testing::boxModel().doc->withField("constraints", Json::array())
+  Document doc = testing::boxModel()
+                     .doc->withField("constraints", Json::array())
                      ->withField("autoFinger", false);
   DocumentStore store;
   store.reset(doc);
@@ -109,7 +112,9 @@ TEST(Commands, NamedEditsThroughTheStore) {
   DocumentStore store;
   std::string root = store.present()->rootId();
   Json added = applyCommand(store, "addNode",
-                            Json{{"parentId", root}, {"kind", "shape"}, {"name", "Placa"},
+                            Json{{"parentId", root},
+                                 {"kind", "shape"},
+                                 {"name", "Placa"},
                                  {"source", testing::rectSource(120, 80)}},
                             "agregar", 0);
   ASSERT_EQ(added["changed"], true) << jsonStringify(added);
@@ -120,8 +125,8 @@ TEST(Commands, NamedEditsThroughTheStore) {
                               Json{{"id", id}, {"set", Json{{"name", "Base"}}}}, "nombre:" + id, 1);
   EXPECT_EQ(renamed["changed"], true);
   EXPECT_EQ((*store.present()->findNode(id))->name(), "Base");
-  EXPECT_EQ(applyCommand(store, "setFit", Json{{"patch", Json{{"clearance", 0.2}}}}, "fit:clearance",
-                         2)["changed"],
+  EXPECT_EQ(applyCommand(store, "setFit", Json{{"patch", Json{{"clearance", 0.2}}}},
+                         "fit:clearance", 2)["changed"],
             true);
   EXPECT_EQ((*store.present()->field("fit"))["clearance"], 0.2);
 
@@ -131,7 +136,8 @@ TEST(Commands, NamedEditsThroughTheStore) {
     const char* message;
   } bad[] = {
       {"volar", Json::object(), "orden desconocida: volar"},
-      {"updateNode", Json{{"id", id}, {"set", Json{{"id", "otro"}}}}, "el campo id no se cambia así"},
+      {"updateNode", Json{{"id", id}, {"set", Json{{"id", "otro"}}}},
+       "el campo id no se cambia así"},
       {"updateNode", Json{{"id", id}, {"set", Json{{"placement", Json{{"origin", 1}}}}}},
        "la posicion pedida es imposible"},
       {"deleteNode", Json{{"id", root}}, "no se puede borrar la raiz"},
