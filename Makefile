@@ -4,14 +4,21 @@ WASM_DIR := build-wasm
 JOBS ?= 2
 export NODE_PATH := /usr/share/nodejs
 
-.PHONY: setup build build-native build-wasm test test-native test-wasm bench run clean
+.PHONY: setup build build-native build-wasm build-ui test test-native test-wasm bench run clean
+
+UI_DIR := ui
+# The page's inputs: its sources and packages, and the core's module from the WebAssembly build.
+UI_INPUTS = $(shell find $(UI_DIR)/src -type f) \
+  $(addprefix $(UI_DIR)/,index.html vite.config.ts tsconfig.json package.json package-lock.json) \
+  $(wildcard $(WASM_DIR)/bin/varkel_core.mjs $(WASM_DIR)/bin/varkel_core.wasm)
 
 setup:
 	@bash scripts/setup
 
-build: build-native build-wasm
+# The page embeds the core's module and the host embeds the page: WebAssembly, page, native.
+build: build-native
 
-build-native: setup
+build-native: setup build-ui
 	@test -f $(NATIVE_DIR)/CMakeCache.txt || cmake -S . -B $(NATIVE_DIR) -DCMAKE_BUILD_TYPE=Release
 	cmake --build $(NATIVE_DIR) -j$(JOBS)
 
@@ -21,9 +28,17 @@ build-wasm: setup
 	  "-DCMAKE_CROSSCOMPILING_EMULATOR=/usr/bin/node;--no-experimental-fetch"
 	cmake --build $(WASM_DIR) -j$(JOBS)
 
+# A second make sees the module the WebAssembly build just wrote; an unchanged page is not rebuilt.
+build-ui: build-wasm
+	@$(MAKE) --no-print-directory $(UI_DIR)/dist/index.html
+
+$(UI_DIR)/dist/index.html: $(UI_INPUTS)
+	cd $(UI_DIR) && npm run build
+
 test: build
 	ctest --test-dir $(NATIVE_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(WASM_DIR) --output-on-failure
+	cd $(UI_DIR) && npx vitest run
 
 bench: build-native
 	@for b in $(NATIVE_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
@@ -33,4 +48,4 @@ run: build
 	$(NATIVE_DIR)/bin/voduvararari
 
 clean:
-	rm -rf $(NATIVE_DIR) $(WASM_DIR)
+	rm -rf $(NATIVE_DIR) $(WASM_DIR) $(UI_DIR)/dist

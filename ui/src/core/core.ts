@@ -1,0 +1,139 @@
+// Typed wrapper over the core's module: parses its JSON replies and turns refusals into CoreError.
+import type { CoreHandle, VarkelCoreModule } from '@core-build/varkel_core.mjs';
+import type {
+  ApplyOutcome,
+  CommandArgs,
+  CommandName,
+  CommandResults,
+  DocumentJson,
+  RestoreOutcome,
+  ViewResultJson,
+} from './types';
+
+type Reply<T> = { ok: true; result: T } | { ok: false; errorClass: string; message: string };
+
+/** A refusal of the core, carrying its error class and its Spanish message for the user. */
+export class CoreError extends Error {
+  readonly errorClass: string;
+  constructor(errorClass: string, message: string) {
+    super(message);
+    this.name = errorClass;
+    this.errorClass = errorClass;
+  }
+}
+
+export function unwrap<T>(text: string): T {
+  const reply = JSON.parse(text) as Reply<T>;
+  if (!reply.ok) throw new CoreError(reply.errorClass, reply.message);
+  return reply.result;
+}
+
+function hiddenJson(hidden: Iterable<string>): string {
+  return JSON.stringify([...hidden]);
+}
+
+/** The module's free functions, and sessions around its document store. */
+export class VarkelCore {
+  constructor(private readonly module: VarkelCoreModule) {}
+
+  version(): string {
+    return this.module.version();
+  }
+  kernelOp<T = unknown>(op: string, args: object): T {
+    return unwrap<T>(this.module.kernelOp(op, JSON.stringify(args)));
+  }
+  /** JavaScript's own String(x), as the core writes it into messages and files. */
+  jsNumber(x: number): string {
+    return this.module.jsNumber(x);
+  }
+  jsToFixed(x: number, digits: number): string {
+    return this.module.jsToFixed(x, digits);
+  }
+  jsRound(x: number): number {
+    return this.module.jsRound(x);
+  }
+  /** Evaluates a copy of a document with caches kept across calls (the worker's side). */
+  evaluateModel(
+    doc: DocumentJson,
+    hidden: Iterable<string>,
+    manufacturing: boolean,
+  ): ViewResultJson {
+    return unwrap(
+      this.module.evaluateModel(JSON.stringify(doc), hiddenJson(hidden), manufacturing),
+    );
+  }
+  newSession(): CoreSession {
+    return new CoreSession(new this.module.Core());
+  }
+}
+
+/** One model being edited: every edit is a named command, the history lives in the core. */
+export class CoreSession {
+  constructor(private readonly handle: CoreHandle) {}
+
+  /**
+   * Applies a named edit. A refused edit is not an exception: it comes back with `changed` false
+   * and its error; only arguments the core cannot read at all throw.
+   */
+  apply<C extends CommandName>(
+    command: C,
+    args: CommandArgs[C],
+    historyKey: string | null,
+    nowMs: number,
+  ): ApplyOutcome<CommandResults[C]> {
+    return unwrap(this.handle.apply(command, JSON.stringify(args), historyKey ?? '', nowMs));
+  }
+  beginGesture(key: string): void {
+    this.handle.beginGesture(key);
+  }
+  endGesture(): void {
+    this.handle.endGesture();
+  }
+  undo(): boolean {
+    return this.handle.undo();
+  }
+  redo(): boolean {
+    return this.handle.redo();
+  }
+  canUndo(): boolean {
+    return this.handle.canUndo();
+  }
+  canRedo(): boolean {
+    return this.handle.canRedo();
+  }
+  /** Moves on every change of the present document; read the snapshot only when it moved. */
+  revision(): number {
+    return this.handle.revision();
+  }
+  /** Warnings logged since the last call, such as refused edits. */
+  takeWarnings(): string[] {
+    return JSON.parse(this.handle.takeWarnings()) as string[];
+  }
+  snapshot(): DocumentJson {
+    return JSON.parse(this.handle.snapshot()) as DocumentJson;
+  }
+  modelText(nowMs: number, pretty: boolean): string {
+    return this.handle.modelText(nowMs, pretty);
+  }
+  modelFileName(): string {
+    return this.handle.modelFileName();
+  }
+  /** Opens a model file; the history starts again around it. */
+  open(text: string): { name: string; revision: number } {
+    return unwrap(this.handle.open(text));
+  }
+  /** A new model with a fresh history. */
+  reset(): void {
+    this.handle.reset();
+  }
+  /** Restores the automatic save, else its backup; null stands for a missing key. */
+  restore(saved: string | null, backup: string | null): RestoreOutcome {
+    return unwrap(this.handle.restore(saved ?? '', backup ?? ''));
+  }
+  evaluate(hidden: Iterable<string>, manufacturing: boolean): ViewResultJson {
+    return unwrap(this.handle.evaluate(hiddenJson(hidden), manufacturing));
+  }
+  dispose(): void {
+    this.handle.delete();
+  }
+}

@@ -1,0 +1,45 @@
+// Hand-written types of the core's WebAssembly module (bindings/wasm/module.cpp): JSON text in and out.
+
+declare module '@core-build/varkel_core.mjs' {
+  /** One model being edited: the document store, its history and evaluation caches. */
+  export interface CoreHandle {
+    apply(command: string, argsJson: string, historyKey: string, nowMs: number): string;
+    beginGesture(key: string): void;
+    endGesture(): void;
+    undo(): boolean;
+    redo(): boolean;
+    canUndo(): boolean;
+    canRedo(): boolean;
+    revision(): number;
+    takeWarnings(): string;
+    snapshot(): string;
+    modelText(nowMs: number, pretty: boolean): string;
+    modelFileName(): string;
+    open(text: string): string;
+    reset(): void;
+    restore(saved: string, backup: string): string;
+    evaluate(hiddenJson: string, manufacturing: boolean): string;
+    /** Frees the C++ object; the handle is unusable afterwards. */
+    delete(): void;
+  }
+
+  export interface VarkelCoreModule {
+    version(): string;
+    kernelOp(op: string, argsJson: string): string;
+    jsNumber(x: number): string;
+    jsToFixed(x: number, digits: number): string;
+    jsRound(x: number): number;
+    evaluateModel(docJson: string, hiddenJson: string, manufacturing: boolean): string;
+    Core: new () => CoreHandle;
+  }
+
+  export interface VarkelCoreOptions {
+    /** Where the .wasm file lives, given its bare name. */
+    locateFile?: (path: string, scriptDirectory: string) => string;
+    /** The .wasm bytes, when the caller already has them. */
+    wasmBinary?: ArrayBuffer | Uint8Array;
+  }
+
+  const createVarkelCore: (options?: VarkelCoreOptions) => Promise<VarkelCoreModule>;
+  export default createVarkelCore;
+}
