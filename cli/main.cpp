@@ -2,12 +2,16 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "evaluate/evaluation.h"
 #include "evaluate/result_json.h"
+#include "fabrication/cut_files.h"
+#include "fabrication/review.h"
+#include "fabrication/sheet_pdf.h"
 #include "kernel/kernel_ops.h"
 #include "model/bundle.h"
 #include "model/model_file.h"
@@ -18,6 +22,7 @@ namespace {
 
 constexpr int kUsageError = 64;
 constexpr int kInputError = 2;
+constexpr int kBlocked = 3;
 
 const char* kHelp =
     "Uso: varkel ORDEN [ARGUMENTOS]\n"
@@ -29,6 +34,9 @@ const char* kHelp =
     "                       nombre, nodos y uniones\n"
     "  eval MODELO [--manufacturing] [--hidden ID[,ID...]]\n"
     "                       evalúa el modelo y escribe el resultado en JSON\n"
+    "  review MODELO        revisa si el modelo se puede cortar (sale con 3 si hay algo grave)\n"
+    "  export MODELO --format svg|dxf|pdf [--sheet N] [--out CARPETA]\n"
+    "                       escribe las planchas; no escribe nada si la revisión lo impide\n"
     "  kernel OP [JSON]     ejecuta una operación de geometría; los argumentos JSON se leen\n"
     "                       del segundo argumento o de la entrada estándar\n";
 
@@ -108,6 +116,126 @@ int runKernel(const std::vector<std::string>& args) {
   }
 }
 
+// A model evaluated for manufacturing, with its review.
+struct Reviewed {
+  varkel::Document doc;
+  varkel::ViewResultPtr result;
+  std::vector<varkel::Problem> problems;
+};
+
+Reviewed reviewFile(const std::string& text) {
+  Reviewed r;
+  r.doc = varkel::parseModel(text);
+  varkel::ViewEvaluator evaluator;
+  r.result = evaluator.evaluateForView(r.doc, {}, true);
+  r.problems =
+      varkel::reviewModel(varkel::reviewInputOf(r.doc, *r.result, r.result->nesting.get()));
+  return r;
+}
+
+void printProblems(const std::vector<varkel::Problem>& problems, std::ostream& out) {
+  for (const varkel::Problem& p : problems) {
+    out << "[" << varkel::levelName(p.level) << "] " << p.title;
+    if (p.detail) out << ": " << *p.detail;
+    out << "\n";
+  }
+}
+
+int runReview(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::cerr << "varkel review: indicá un modelo\n";
+    return kUsageError;
+  }
+  std::string text;
+  if (!readFile(args[0], text)) {
+    std::cerr << "no pude leer el archivo " << args[0] << "\n";
+    return kInputError;
+  }
+  try {
+    Reviewed r = reviewFile(text);
+    printProblems(r.problems, std::cout);
+    return varkel::canExport(r.problems) ? 0 : kBlocked;
+  } catch (const varkel::VarkelError& e) {
+    std::cerr << e.what() << "\n";
+    return kInputError;
+  }
+}
+
+int runExport(const std::vector<std::string>& args) {
+  std::string path, format, outDir = ".";
+  std::optional<int> onlySheet;
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool hasValue = i + 1 < args.size();
+    if (args[i] == "--format" && hasValue) {
+      format = args[++i];
+    } else if (args[i] == "--out" && hasValue) {
+      outDir = args[++i];
+    } else if (args[i] == "--sheet" && hasValue) {
+      const std::string& n = args[++i];
+      if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos) {
+        std::cerr << "varkel export: --sheet espera un número de plancha\n";
+        return kUsageError;
+      }
+      onlySheet = std::stoi(n);
+    } else if (path.empty() && args[i].rfind("--", 0) != 0) {
+      path = args[i];
+    } else {
+      std::cerr << "varkel export: argumento desconocido: " << args[i] << "\n";
+      return kUsageError;
+    }
+  }
+  if (path.empty() || (format != "svg" && format != "dxf" && format != "pdf")) {
+    std::cerr << "varkel export: indicá un modelo y --format svg, dxf o pdf\n";
+    return kUsageError;
+  }
+  std::string text;
+  if (!readFile(path, text)) {
+    std::cerr << "no pude leer el archivo " << path << "\n";
+    return kInputError;
+  }
+  try {
+    Reviewed r = reviewFile(text);
+    if (!varkel::canExport(r.problems)) {
+      printProblems(r.problems, std::cerr);
+      return kBlocked;
+    }
+    const varkel::SheetLayout* layout = r.result->nesting.get();
+    size_t sheets = layout ? layout->sheets.size() : 0;
+    if (onlySheet && static_cast<size_t>(*onlySheet) >= sheets) {
+      std::cerr << "el modelo no tiene la plancha " << *onlySheet << "\n";
+      return kUsageError;
+    }
+    for (size_t i = 0; i < sheets; ++i) {
+      if (onlySheet && static_cast<size_t>(*onlySheet) != i) continue;
+      int index = static_cast<int>(i);
+      std::string name, bytes;
+      if (format == "pdf") {
+        name = varkel::sheetFileName(r.doc, *layout, index, "pdf");
+        bytes = varkel::sheetPdf(r.doc->name(), layout->sheets[i]);
+      } else {
+        auto file = varkel::sheetCutFile(
+            r.doc, *layout, index,
+            format == "svg" ? varkel::CutFormat::kSvg : varkel::CutFormat::kDxf);
+        if (!file) continue;
+        name = file->fileName;
+        bytes = file->text;
+      }
+      std::string target = outDir + "/" + name;
+      std::ofstream out(target, std::ios::binary);
+      out << bytes;
+      if (!out.flush()) {
+        std::cerr << "no pude escribir el archivo " << target << "\n";
+        return kInputError;
+      }
+      std::cout << target << "\n";
+    }
+    return 0;
+  } catch (const varkel::VarkelError& e) {
+    std::cerr << e.what() << "\n";
+    return kInputError;
+  }
+}
+
 int runEval(const std::vector<std::string>& args) {
   std::string path;
   bool manufacturing = false;
@@ -145,7 +273,16 @@ int runEval(const std::vector<std::string>& args) {
     varkel::Document doc = varkel::parseModel(text);
     varkel::ViewEvaluator evaluator;
     varkel::ViewResultPtr result = evaluator.evaluateForView(doc, hidden, manufacturing);
-    std::cout << varkel::jsonStringify(varkel::toJson(*result, manufacturing)) << "\n";
+    varkel::Json out = varkel::toJson(*result, manufacturing);
+    if (manufacturing) {
+      varkel::Json review = varkel::Json::array();
+      for (const varkel::Problem& p :
+           varkel::reviewModel(varkel::reviewInputOf(doc, *result, result->nesting.get()))) {
+        review.push_back(varkel::problemToJson(p));
+      }
+      out["review"] = std::move(review);
+    }
+    std::cout << varkel::jsonStringify(out) << "\n";
     return 0;
   } catch (const varkel::VarkelError& e) {
     std::cerr << e.what() << "\n";
@@ -168,6 +305,8 @@ int main(int argc, char** argv) {
   if (args[0] == "kernel") return runKernel({args.begin() + 1, args.end()});
   if (args[0] == "check") return runCheck({args.begin() + 1, args.end()});
   if (args[0] == "eval") return runEval({args.begin() + 1, args.end()});
+  if (args[0] == "review") return runReview({args.begin() + 1, args.end()});
+  if (args[0] == "export") return runExport({args.begin() + 1, args.end()});
   std::cerr << "varkel: orden desconocida: " << args[0] << "\n" << kHelp;
   return kUsageError;
 }

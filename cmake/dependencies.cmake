@@ -23,7 +23,22 @@ if(EMSCRIPTEN)
   add_library(nlohmann_json INTERFACE)
   target_include_directories(nlohmann_json SYSTEM INTERFACE ${nlohmann_inc})
   add_library(nlohmann_json::nlohmann_json ALIAS nlohmann_json)
-  set(VARKEL_CORE_DEPS polyclipping double-conversion nlohmann_json::nlohmann_json)
+  # libharu without zlib and libpng (pages are written uncompressed, images are JPEG only), from
+  # its sources with our own configuration header instead of its CMake project.
+  set(hpdf_src ${VARKEL_THIRD_PARTY}/libharu-RELEASE_2_3_0)
+  set(hpdf_config ${CMAKE_BINARY_DIR}/include/hpdf)
+  string(CONCAT hpdf_config_text
+    "/* libharu configuration for the WebAssembly build. */\n"
+    "#ifndef _INCLUDE_HPDF_CONFIG_H\n#define _INCLUDE_HPDF_CONFIG_H 1\n"
+    "#define LIBHPDF_HAVE_NOZLIB 1\n#define LIBHPDF_HAVE_NOPNGLIB 1\n#define HPDF_NOPNGLIB 1\n"
+    "#define LIBHPDF_HAVE_STDLIB_H 1\n#define LIBHPDF_HAVE_STRING_H 1\n"
+    "#define LIBHPDF_STDC_HEADERS 1\n#endif\n")
+  # CONFIGURE rewrites the header only when its text changes, so reconfiguring rebuilds nothing.
+  file(CONFIGURE OUTPUT ${hpdf_config}/hpdf_config.h CONTENT "${hpdf_config_text}" @ONLY)
+  file(GLOB hpdf_sources ${hpdf_src}/src/*.c)
+  add_library(hpdf STATIC ${hpdf_sources})
+  target_include_directories(hpdf SYSTEM BEFORE PUBLIC ${hpdf_config} ${hpdf_src}/include)
+  set(VARKEL_CORE_DEPS polyclipping double-conversion nlohmann_json::nlohmann_json hpdf)
 else()
   find_package(PkgConfig REQUIRED)
   pkg_check_modules(POLYCLIPPING REQUIRED IMPORTED_TARGET polyclipping)
@@ -31,6 +46,10 @@ else()
   find_package(nlohmann_json 3.11 REQUIRED)
   find_package(GTest REQUIRED)
   find_package(benchmark REQUIRED)
+  # libharu ships neither a CMake nor a pkg-config file; its header sits in /usr/include, so the
+  # header search only makes a missing package fail here rather than at the first compile.
+  find_library(HPDF_LIBRARY hpdf REQUIRED)
+  find_path(HPDF_INCLUDE_DIR hpdf.h REQUIRED)
   set(VARKEL_CORE_DEPS PkgConfig::POLYCLIPPING double-conversion::double-conversion
-    nlohmann_json::nlohmann_json)
+    nlohmann_json::nlohmann_json ${HPDF_LIBRARY})
 endif()

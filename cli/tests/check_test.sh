@@ -64,5 +64,48 @@ json_check "eval manufacturing" "'nesting' in r && 'stats' in r && r.assembly.pa
   "$varkel" eval "$here/placa.varkel" --manufacturing
 expect "eval bad file" 2 "el archivo no es JSON" "$varkel" eval "$tmp/cortado.varkel"
 
+# review and export: a sound model exports files the independent readers accept; a model whose
+# slot the kerf closes is blocked and nothing is written.
+expect "review" 0 "[ok] 2 piezas en 1 plancha" "$varkel" review "$here/placa.varkel"
+mkdir -p "$tmp/out"
+for format in svg dxf pdf; do
+  expect "export $format" 0 "plancha-1.$format" "$varkel" export "$here/placa.varkel" \
+    --format "$format" --out "$tmp/out"
+done
+reader() {  # name, command...
+  local name=$1
+  shift
+  if "$@" > "$tmp/reader.log" 2>&1; then
+    passed=$((passed + 1))
+  else
+    failed=$((failed + 1))
+    echo "FAIL $name: $(cat "$tmp/reader.log")"
+  fi
+}
+svg=$(ls "$tmp"/out/*.svg) dxf=$(ls "$tmp"/out/*.dxf) pdf=$(ls "$tmp"/out/*.pdf)
+command -v xmllint > /dev/null && reader "xmllint" xmllint --noout "$svg"
+command -v rsvg-convert > /dev/null && reader "rsvg-convert" rsvg-convert -o "$tmp/out/sheet.png" "$svg"
+command -v qpdf > /dev/null && reader "qpdf" qpdf --check "$pdf"
+if /usr/bin/python3 -c 'import ezdxf' 2> /dev/null; then
+  reader "ezdxf" /usr/bin/python3 -c "
+import ezdxf, sys
+doc = ezdxf.readfile(sys.argv[1])
+cuts = [e for e in doc.modelspace() if e.dxftype() == 'POLYLINE' and e.dxf.layer == 'CORTE']
+assert len(cuts) == 2 and all(c.is_closed and len(c.vertices) == 4 for c in cuts), cuts
+assert doc.header['\$INSUNITS'] == 4
+" "$dxf"
+fi
+node -e "
+const fs = require('fs');
+const file = JSON.parse(fs.readFileSync('$here/placa.varkel', 'utf8'));
+file.doc.nodes.s2.source.holes = [[{x: 50, y: 20}, {x: 50, y: 60}, {x: 50.1, y: 60}, {x: 50.1, y: 20}]];
+fs.writeFileSync('$tmp/ranura.varkel', JSON.stringify(file));"
+mkdir -p "$tmp/blocked"
+expect "review blocked" 3 "[grave]" "$varkel" review "$tmp/ranura.varkel"
+expect "export blocked" 3 "[grave]" "$varkel" export "$tmp/ranura.varkel" --format svg \
+  --out "$tmp/blocked"
+if [ -z "$(ls -A "$tmp/blocked")" ]; then passed=$((passed + 1)); else
+  failed=$((failed + 1)); echo "FAIL blocked export wrote files"; fi
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

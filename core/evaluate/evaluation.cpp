@@ -10,6 +10,8 @@
 #include "evaluate/node_parts.h"
 #include "evaluate/numbering.h"
 #include "evaluate/stages.h"
+#include "fabrication/nesting.h"
+#include "fabrication/toolpath.h"
 #include "kernel/region_ops.h"
 #include "model/materials.h"
 #include "model/part_paths.h"
@@ -556,8 +558,30 @@ ViewResultPtr ViewEvaluator::evaluateForView(const Document& doc, const HiddenSe
     slot->base = base;
   }
   ViewResultPtr& result = manufacturing ? slot->manufacturing : slot->assembly;
-  // Nesting and statistics join the manufacturing result once fabrication provides them.
-  if (!result) result = slot->base;
+  if (result) return result;
+  const ViewResult& base = *slot->base;
+  if (!manufacturing || !base.assembly || base.assembly->parts.empty()) {
+    result = slot->base;
+    return result;
+  }
+  auto made = std::make_shared<ViewResult>(base);
+  std::vector<FlatPartPtr> failed;
+  made->stats = documentCutStats(doc, base.assembly->parts, &failed);
+  // A part the kerf destroys is left unplaced rather than failing the whole layout; the review
+  // names it.
+  std::unordered_set<const FlatPart*> broken;
+  for (const FlatPartPtr& p : failed) broken.insert(p.get());
+  std::vector<FlatPartPtr> nestable;
+  for (const FlatPartPtr& p : base.assembly->parts) {
+    if (!broken.count(p.get())) nestable.push_back(p);
+  }
+  std::vector<MaterialInfo> materials;
+  for (const Json* m : materialsInUse(doc)) materials.push_back(readMaterial(*m));
+  auto layout =
+      std::make_shared<SheetLayout>(nestParts(nestable, materials, nestingOptionsOf(doc)));
+  for (const FlatPartPtr& p : failed) layout->unplaced.push_back(p);
+  made->nesting = std::move(layout);
+  result = std::move(made);
   return result;
 }
 

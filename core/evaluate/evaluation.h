@@ -13,6 +13,7 @@
 
 #include "evaluate/flat_part.h"
 #include "evaluate/numbering.h"
+#include "fabrication/fabrication_types.h"
 #include "model/document.h"
 
 namespace varkel {
@@ -63,9 +64,9 @@ struct ViewResult {
   std::vector<std::string> warnings;
   std::vector<std::string> jointProblems;
   std::optional<std::string> error;
-  // Manufacturing mode only; filled by the fabrication stage.
-  Json nesting;  // null when absent
-  Json stats;    // null when absent
+  // Manufacturing mode only, and only when there are parts.
+  std::shared_ptr<const SheetLayout> nesting;
+  std::optional<CutStats> stats;
 };
 using ViewResultPtr = std::shared_ptr<const ViewResult>;
 

@@ -59,6 +59,40 @@ Json toJson(const Assembly& assembly) {
   return out;
 }
 
+Json toJson(const SheetLayout& layout) {
+  Json sheets = Json::array();
+  for (const SheetRecord& sheet : layout.sheets) {
+    Json items = Json::array();
+    for (const Placement& item : sheet.items) {
+      items.push_back(Json{{"part", item.part ? Json(item.part->id) : Json(nullptr)},
+                           {"cut", toJson(item.cut)},
+                           {"openCuts", polylines(item.openCuts)},
+                           {"engrave", polylines(item.engrave)},
+                           {"x", item.x},
+                           {"y", item.y},
+                           {"rotation", item.rotation},
+                           {"shift", toJson(item.shift)}});
+    }
+    sheets.push_back(Json{{"index", sheet.index},
+                          {"sheet", Json{{"width", sheet.sheet.width},
+                                         {"height", sheet.sheet.height},
+                                         {"margin", sheet.sheet.margin}}},
+                          {"materialId", sheet.materialId},
+                          {"items", std::move(items)}});
+  }
+  Json unplaced = Json::array();
+  for (const FlatPartPtr& p : layout.unplaced) unplaced.push_back(p->id);
+  return Json{
+      {"sheets", std::move(sheets)}, {"unplaced", std::move(unplaced)}, {"usage", layout.usage}};
+}
+
+Json toJson(const CutStats& stats) {
+  return Json{{"length", stats.length},
+              {"area", stats.area},
+              {"seconds", stats.seconds},
+              {"pieces", stats.pieces}};
+}
+
 Json toJson(const ViewResult& result, bool manufacturing) {
   Json out = Json::object();
   out["assembly"] = result.assembly ? toJson(*result.assembly) : Json(nullptr);
@@ -66,8 +100,8 @@ Json toJson(const ViewResult& result, bool manufacturing) {
   out["jointProblems"] = Json(result.jointProblems);
   out["error"] = result.error ? Json(*result.error) : Json(nullptr);
   if (manufacturing) {
-    out["nesting"] = result.nesting;
-    out["stats"] = result.stats;
+    out["nesting"] = result.nesting ? toJson(*result.nesting) : Json(nullptr);
+    out["stats"] = result.stats ? toJson(*result.stats) : Json(nullptr);
   }
   return out;
 }

@@ -7,6 +7,8 @@ namespace varkel {
 
 Json toJson(const FlatPart& part);
 Json toJson(const Assembly& assembly);
+Json toJson(const SheetLayout& layout);
+Json toJson(const CutStats& stats);
 Json toJson(const ViewResult& result, bool manufacturing);
 
 }  // namespace varkel

@@ -307,6 +307,11 @@ TEST(Evaluation, ViewResultsAreMemoisedPerDocumentAndHiddenSet) {
   ViewResultPtr manufacturing = view.evaluateForView(m.doc, {}, true);
   EXPECT_EQ(view.evaluations(), 1u) << "both modes share the base evaluation";
   EXPECT_EQ(manufacturing->assembly->parts.size(), 1u);
+  ASSERT_TRUE(manufacturing->nesting);
+  EXPECT_EQ(manufacturing->nesting->sheets.size(), 1u);
+  ASSERT_TRUE(manufacturing->stats);
+  EXPECT_EQ(manufacturing->stats->pieces, 1);
+  EXPECT_FALSE(first->nesting) << "assembly mode has no layout";
   ViewResultPtr hidden = view.evaluateForView(m.doc, {plate}, false);
   EXPECT_NE(hidden, first);
   EXPECT_TRUE(hidden->assembly->parts.empty());
@@ -316,8 +321,8 @@ TEST(Evaluation, ViewResultsAreMemoisedPerDocumentAndHiddenSet) {
   ViewResultPtr none = view.evaluateForView(empty.doc, {}, true);
   EXPECT_TRUE(none->assembly->parts.empty());
   EXPECT_TRUE(none->warnings.empty());
-  EXPECT_TRUE(none->nesting.is_null());
-  EXPECT_TRUE(none->stats.is_null());
+  EXPECT_FALSE(none->nesting);
+  EXPECT_FALSE(none->stats);
 }
 
 TEST(Evaluation, DocumentWarningsInOrder) {
