@@ -45,13 +45,17 @@ bool endsWith(const std::string& text, const std::string& suffix) {
          text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// Reads a whole file; on failure says so on stderr.
 bool readFile(const std::string& path, std::string& text) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
   std::ostringstream buffer;
-  buffer << in.rdbuf();
+  if (in) buffer << in.rdbuf();
+  if (!in || in.bad()) {
+    std::cerr << "no pude leer el archivo " << path << "\n";
+    return false;
+  }
   text = buffer.str();
-  return !in.bad();
+  return true;
 }
 
 std::string counted(size_t n, const char* one, const char* many) {
@@ -64,10 +68,7 @@ int runCheck(const std::vector<std::string>& args) {
     return kUsageError;
   }
   std::string text;
-  if (!readFile(args[0], text)) {
-    std::cerr << "no pude leer el archivo " << args[0] << "\n";
-    return kInputError;
-  }
+  if (!readFile(args[0], text)) return kInputError;
   try {
     if (endsWith(args[0], ".varkelpart")) {
       varkel::Json bundle = varkel::parsePartFile(text);
@@ -147,10 +148,7 @@ int runReview(const std::vector<std::string>& args) {
     return kUsageError;
   }
   std::string text;
-  if (!readFile(args[0], text)) {
-    std::cerr << "no pude leer el archivo " << args[0] << "\n";
-    return kInputError;
-  }
+  if (!readFile(args[0], text)) return kInputError;
   try {
     Reviewed r = reviewFile(text);
     printProblems(r.problems, std::cout);
@@ -189,10 +187,7 @@ int runExport(const std::vector<std::string>& args) {
     return kUsageError;
   }
   std::string text;
-  if (!readFile(path, text)) {
-    std::cerr << "no pude leer el archivo " << path << "\n";
-    return kInputError;
-  }
+  if (!readFile(path, text)) return kInputError;
   try {
     Reviewed r = reviewFile(text);
     if (!varkel::canExport(r.problems)) {
@@ -265,10 +260,7 @@ int runEval(const std::vector<std::string>& args) {
     return kUsageError;
   }
   std::string text;
-  if (!readFile(path, text)) {
-    std::cerr << "no pude leer el archivo " << path << "\n";
-    return kInputError;
-  }
+  if (!readFile(path, text)) return kInputError;
   try {
     varkel::Document doc = varkel::parseModel(text);
     varkel::ViewEvaluator evaluator;
