@@ -98,12 +98,43 @@ std::vector<FlatPartPtr> oddShapes() {
   }
   for (int i = 0; i < 2; ++i) {
     const double w = 260 - 40 * i, h = 200 - 30 * i;
-    parts.push_back(partOf("marco" + std::to_string(i),
-                           makeRegion(rectRing(w, h),
-                                      {orientRing(rectRing(w - 50, h - 50, 25, 25), false)})));
+    parts.push_back(
+        partOf("marco" + std::to_string(i),
+               makeRegion(rectRing(w, h), {orientRing(rectRing(w - 50, h - 50, 25, 25), false)})));
   }
   for (int i = 0; i < 3; ++i) {
     parts.push_back(partOf("tapa" + std::to_string(i), fingeredPanel(90 + 10 * i, 60 + 5 * i)));
+  }
+  return parts;
+}
+
+// A small job the outline layout takes on: frames with windows that smaller parts can use.
+std::vector<FlatPartPtr> fewOddShapes() {
+  std::vector<FlatPartPtr> parts;
+  for (int i = 0; i < 2; ++i) {
+    const double w = 280 - 30 * i, h = 250 - 20 * i;
+    parts.push_back(
+        partOf("ventana" + std::to_string(i),
+               makeRegion(rectRing(w, h), {orientRing(rectRing(w - 40, h - 40, 20, 20), false)})));
+  }
+  for (int i = 0; i < 4; ++i) {
+    const double a = 70 + 15 * i, t = 20;
+    parts.push_back(partOf("escuadra" + std::to_string(i),
+                           makeRegion({{0, 0}, {a, 0}, {a, t}, {t, t}, {t, a}, {0, a}})));
+  }
+  for (int i = 0; i < 4; ++i) {
+    parts.push_back(partOf(
+        "listón" + std::to_string(i),
+        makeRegion(rectRing(150 - 10 * i, 30), {orientRing(rectRing(60, 4, 20, 13), false)})));
+  }
+  for (int i = 0; i < 2; ++i) {
+    parts.push_back(partOf("cartela" + std::to_string(i),
+                           makeRegion({{0, 0}, {120.0 - 20 * i, 0}, {0, 90.0 - 10 * i}})));
+  }
+  for (int i = 0; i < 2; ++i) {
+    parts.push_back(
+        partOf("arandela" + std::to_string(i),
+               makeRegion(circle(40, 40, 40 - 5 * i, 16, true), {circle(40, 40, 10, 8, false)})));
   }
   return parts;
 }
@@ -148,7 +179,15 @@ void runJob(benchmark::State& state, const std::vector<FlatPartPtr>& parts) {
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     benchmark::DoNotOptimize(layout);
   }
+  double vertices = 0;
+  for (const FlatPartPtr& p : parts) {
+    for (const Region& r : compensatePart(p, m).cut) {
+      vertices += static_cast<double>(r.outer.size());
+      for (const Ring& hole : r.holes) vertices += static_cast<double>(hole.size());
+    }
+  }
   state.counters["parts"] = static_cast<double>(parts.size());
+  state.counters["vertices"] = vertices;
   state.counters["sheets"] = static_cast<double>(layout.sheets.size());
   state.counters["unplaced"] = static_cast<double>(layout.unplaced.size());
   state.counters["usage_pct"] = layout.usage * 100;
@@ -162,11 +201,13 @@ void BM_NestOneBox(benchmark::State& state) { runJob(state, boxes(1)); }
 void BM_NestFourBoxes(benchmark::State& state) { runJob(state, boxes(4)); }
 void BM_NestTenBoxes(benchmark::State& state) { runJob(state, boxes(10)); }
 void BM_NestOddShapes(benchmark::State& state) { runJob(state, oddShapes()); }
+void BM_NestFewOddShapes(benchmark::State& state) { runJob(state, fewOddShapes()); }
 
 BENCHMARK(BM_NestOneBox)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestFourBoxes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestTenBoxes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NestOddShapes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NestFewOddShapes)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varkel::bench

@@ -18,7 +18,6 @@ namespace nesting {
 
 namespace {
 
-constexpr double kDefaultGap = 4;
 constexpr double kMaxGap = 30;
 // Sheets beyond this would put outlines where the region operations refuse to work.
 constexpr double kMaxSheetMm = 1e8;
@@ -93,9 +92,7 @@ PlanMeasure measure(const Plan& plan) {
 
 Vec2 turned(Vec2 p) { return {-p.y, p.x}; }
 
-Region turnedRegion(const Region& region) {
-  return movedRegions({region}, true, {0, 0}).front();
-}
+Region turnedRegion(const Region& region) { return movedRegions({region}, true, {0, 0}).front(); }
 
 Job makeJob(const std::vector<const Toolpath*>& paths, const MaterialInfo& material,
             const NestingOptions& options) {
@@ -274,8 +271,8 @@ Toolpath rotateToolpath(const Toolpath& toolpath) {
   for (const Region& r : toolpath.cut) out.cut.push_back(nesting::turnedRegion(r));
   out.openCuts = nesting::movedLines(toolpath.openCuts, true, {0, 0});
   out.engrave = nesting::movedLines(toolpath.engrave, true, {0, 0});
-  out.bounds = out.cut.empty() ? nesting::turnedBounds(toolpath.bounds)
-                               : ringBounds(out.cut.front().outer);
+  out.bounds =
+      out.cut.empty() ? nesting::turnedBounds(toolpath.bounds) : ringBounds(out.cut.front().outer);
   return out;
 }
 
@@ -304,12 +301,12 @@ SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialIn
 
   Plan best = nesting::planShelf(job, sortedBy(job, [](double, double h) { return h; }));
   const std::function<double(double, double)> keys[] = {
-      [](double w, double h) { return w * h; },
-      [](double, double h) { return h; },
-      [](double w, double h) { return std::max(w, h); },
-      [](double w, double) { return w; },
-      [](double w, double h) { return std::min(w, h); },
-      [](double w, double h) { return -w * h; },
+      [](double w, double h) { return w * h; },           // box area
+      [](double, double h) { return h; },                 // height
+      [](double w, double h) { return std::max(w, h); },  // longer side
+      [](double w, double) { return w; },                 // width
+      [](double w, double h) { return std::min(w, h); },  // shorter side
+      [](double w, double h) { return -w * h; },          // smallest box first
   };
   const int tries = orderCount(options, parts.size());
   for (int k = 0; k < tries; ++k) {

@@ -140,12 +140,11 @@ bool clearOfOthers(const Sheet& sheet, const Shape& shape, Vec2 shift) {
 
 void place(const Job& job, Sheet& sheet, const Shape& shape, int piece, int pose, Vec2 shift) {
   const PlacedItem item = placeShifted(job, piece, pose, shift);
-  sheet.box = sheet.items.empty()
-                  ? item.box
-                  : Bounds2{std::min(sheet.box.minX, item.box.minX),
-                            std::min(sheet.box.minY, item.box.minY),
-                            std::max(sheet.box.maxX, item.box.maxX),
-                            std::max(sheet.box.maxY, item.box.maxY)};
+  sheet.box = sheet.items.empty() ? item.box
+                                  : Bounds2{std::min(sheet.box.minX, item.box.minX),
+                                            std::min(sheet.box.minY, item.box.minY),
+                                            std::max(sheet.box.maxX, item.box.maxX),
+                                            std::max(sheet.box.maxY, item.box.maxY)};
   sheet.items.push_back(item);
   Zone zone;
   for (const Region& r : shape.clearance) {

@@ -23,16 +23,16 @@ struct Pose {
 
 struct Piece {
   const Toolpath* path = nullptr;
-  Pose pose[2];       // rotation 0, then rotation 90
-  double area = 0;    // of the compensated regions
-  int vertices = 0;   // outer rings and holes
+  Pose pose[2];      // rotation 0, then rotation 90
+  double area = 0;   // of the compensated regions
+  int vertices = 0;  // outer rings and holes
 };
 
 struct Job {
   SheetSize sheet;  // as the material states it; recorded on every sheet
   std::string materialId;
-  double width = 0, height = 0;    // full sheet, for scores and usage
-  double margin = 0;               // held at 0 or more
+  double width = 0, height = 0;     // full sheet, for scores and usage
+  double margin = 0;                // held at 0 or more
   double usableW = 0, usableH = 0;  // 0 when the sheet's numbers cannot be laid out on
   double spacing = 0;
   bool allowRotate = true;

@@ -121,8 +121,7 @@ Plan planFreeRect(const Job& job, const std::vector<int>& order) {
           if (rect.width() < w - kFitTolerance || rect.height() < h - kFitTolerance) continue;
           const double score = std::min(rect.width() - w, rect.height() - h);
           const double waste = rect.width() * rect.height() - w * h;
-          if (best.sheet < 0 || score < best.score ||
-              (score == best.score && waste < best.waste)) {
+          if (best.sheet < 0 || score < best.score || (score == best.score && waste < best.waste)) {
             best = Fit{static_cast<int>(sheet), r, c, score, waste};
           }
         }

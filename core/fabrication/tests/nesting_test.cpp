@@ -202,11 +202,8 @@ std::vector<Vec2> mapped(const std::vector<Vec2>& points, int rotation, Vec2 shi
 }
 
 // Everything a sheet layout promises, checked against the parts and materials it was made from.
-// `outlineSlack` is how much closer than the spacing two outlines may come: the outline layout
-// accepts clearance overlaps below 1e-6 mm², which at a sharp corner is a few thousandths of a mm.
 void expectSoundLayout(const SheetLayout& layout, const std::vector<FlatPartPtr>& parts,
-                       const std::vector<MaterialInfo>& materials, const NestingOptions& opts,
-                       double outlineSlack = 2e-3) {
+                       const std::vector<MaterialInfo>& materials, const NestingOptions& opts) {
   std::map<const FlatPart*, int> seen;
   for (const SheetRecord& sheet : layout.sheets) {
     for (const Placement& item : sheet.items) ++seen[item.part.get()];
@@ -278,7 +275,7 @@ void expectSoundLayout(const SheetLayout& layout, const std::vector<FlatPartPtr>
         if (boxGap(boxOf(a.cut), boxOf(b.cut)) >= s) continue;
         SCOPED_TRACE(a.part->id + " / " + b.part->id);
         EXPECT_LE(areaOf(intersection(a.cut, b.cut)), 1e-6);
-        EXPECT_GE(outlineDistance(a.cut, b.cut), s - outlineSlack);
+        EXPECT_GE(outlineDistance(a.cut, b.cut), s - 1e-6);
       }
     }
   }
@@ -554,7 +551,7 @@ TEST(NestStrategyTest, OutlineLayoutKeepsTheSpacingInsideAWindow) {
     const Bounds2 inner = boxOf(layout.sheets[0].items[1].cut);
     const bool inside = inner.maxX < outer.maxX && inner.maxY < outer.maxY;
     EXPECT_EQ(inside, window == 108.0);
-    expectSoundLayout(layout, parts, {m}, opts, 1e-6);
+    expectSoundLayout(layout, parts, {m}, opts);
   }
 }
 
