@@ -98,9 +98,9 @@ CornerResult chamferCorners(const Ring& ring, const SizeFor& sizeFor,
 // The ring turns left at vertex i (cyclic indices).
 bool isLeftTurn(const Ring& ring, int i);
 
-// Fillets or bevels every corner as the CornerSpec asks. Bevels go only where the ring turns left, which
-// on a normalised region (outer counter-clockwise, holes clockwise) are the convex corners of the
-// material; pass normalised rings or use applyCornersToRegion.
+// Fillets or bevels every corner as the CornerSpec asks. Bevels go only where the ring turns left,
+// which on a normalised region (outer counter-clockwise, holes clockwise) are the convex corners of
+// the material; pass normalised rings or use applyCornersToRegion.
 CornerResult applyCornerSpec(const Ring& ring, const std::optional<CornerSpec>& spec,
                              const CornerSpecOptions& options = {});
 // Normalises the region, then applies the CornerSpec to the outer ring and to each hole; `skipped`
