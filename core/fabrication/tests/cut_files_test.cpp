@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "kernel/geometry.h"
+#include "shell.h"
 #include "support/js_number.h"
 #include "support/json.h"
 
@@ -27,6 +28,8 @@ namespace varkel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CommandResult;
+using testing::runShell;
 
 FlatPartPtr part(std::string id, std::string label) {
   auto p = std::make_shared<FlatPart>();
@@ -432,23 +435,7 @@ TEST(CutFileGoldenTest, SampleSheetDxf) {
 // ---------------------------------------------------------------------------------------------
 // Independent readers
 
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-
-// Runs a shell command, capturing its standard output and error together.
-CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
-
-bool available(const std::string& probe) { return runCommand(probe).status == 0; }
+bool available(const std::string& probe) { return runShell(probe).status == 0; }
 
 fs::path sampleDir() {
   fs::path dir = fs::temp_directory_path() / ("varkel_cut_files_" + jsNumber(getpid()));
@@ -467,10 +454,10 @@ TEST(CutFileReaderTest, XmllintAndRsvgAcceptTheSvg) {
   const fs::path png = dir / "sample.png";
   writeFile(svg, sheetToSvg(sampleSheet(), options));
 
-  const CommandResult lint = runCommand("xmllint --noout '" + svg.string() + "'");
+  const CommandResult lint = runShell("xmllint --noout '" + svg.string() + "'");
   EXPECT_EQ(lint.status, 0) << lint.output;
   const CommandResult render =
-      runCommand("rsvg-convert -o '" + png.string() + "' '" + svg.string() + "'");
+      runShell("rsvg-convert -o '" + png.string() + "' '" + svg.string() + "'");
   EXPECT_EQ(render.status, 0) << render.output;
   // A 100 × 80 mm sheet at rsvg's 96 pixels per inch (377.95 × 302.36, rounded up to whole
   // pixels): the size proves the millimetre units.
@@ -495,7 +482,7 @@ TEST(CutFileReaderTest, EzdxfReadsLayersClosedFlagsAndVertices) {
   const fs::path dxf = dir / "sample.dxf";
   const SheetRecord sheet = sampleSheet();
   writeFile(dxf, sheetToDxf(sheet));
-  const CommandResult reader = runCommand(
+  const CommandResult reader = runShell(
       "/usr/bin/python3 '" + (testDir() / "read_dxf.py").string() + "' '" + dxf.string() + "'");
   ASSERT_EQ(reader.status, 0) << reader.output;
   const std::optional<Json> report = parseJson(reader.output);

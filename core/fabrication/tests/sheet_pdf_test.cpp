@@ -21,12 +21,15 @@
 #include "fabrication/latin_text.h"
 #include "fabrication/pdf_document.h"
 #include "kernel/geometry.h"
+#include "shell.h"
 #include "support/js_number.h"
 
 namespace varkel {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CommandResult;
+using testing::runShell;
 
 FlatPartPtr part(std::string id) {
   auto p = std::make_shared<FlatPart>();
@@ -311,22 +314,7 @@ TEST(SheetPdfFileTest, LibharuErrorsSurfaceAsPdfError) {
 // ---------------------------------------------------------------------------------------------
 // Independent readers
 
-struct CommandResult {
-  int status = -1;
-  std::string output;
-};
-
-CommandResult runCommand(const std::string& command) {
-  CommandResult result;
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (!pipe) return result;
-  char buffer[4096];
-  for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, n);
-  result.status = pclose(pipe);
-  return result;
-}
-
-bool available(const std::string& tool) { return runCommand("command -v " + tool).status == 0; }
+bool available(const std::string& tool) { return runShell("command -v " + tool).status == 0; }
 
 // The value of one "Key:   value" line of pdfinfo.
 std::string infoField(const std::string& info, const std::string& key) {
@@ -350,12 +338,12 @@ TEST(SheetPdfReaderTest, QpdfAndPopplerAcceptThePage) {
   }
   const std::string path = "'" + file.string() + "'";
 
-  const CommandResult check = runCommand("qpdf --check " + path);
+  const CommandResult check = runShell("qpdf --check " + path);
   EXPECT_EQ(check.status, 0) << check.output;
   EXPECT_NE(check.output.find("No syntax or stream encoding errors"), std::string::npos)
       << check.output;
 
-  const CommandResult info = runCommand("pdfinfo -enc UTF-8 " + path);
+  const CommandResult info = runShell("pdfinfo -enc UTF-8 " + path);
   ASSERT_EQ(info.status, 0) << info.output;
   EXPECT_EQ(infoField(info.output, "Title"), "Corte - Caja Ñandú (v2) \\ 50 € ?");
   EXPECT_EQ(infoField(info.output, "Author"), "VoduvaRarari");
@@ -364,7 +352,7 @@ TEST(SheetPdfReaderTest, QpdfAndPopplerAcceptThePage) {
   EXPECT_EQ(infoField(info.output, "Page size"), "841.89 x 595.276 pts (A4)");
   EXPECT_EQ(infoField(info.output, "Page rot"), "0");
 
-  const CommandResult text = runCommand("pdftotext -enc UTF-8 -layout " + path + " -");
+  const CommandResult text = runShell("pdftotext -enc UTF-8 -layout " + path + " -");
   ASSERT_EQ(text.status, 0) << text.output;
   for (const char* expected :
        {"Caja Ñandú (v2) \\ 50 € ?", "Plancha 3 · 600 × 400 mm · 2 piezas",
