@@ -7,17 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "recording_launcher.h"
+
 namespace varkel::host {
 namespace {
-
-class RecordingLauncher : public Launcher {
- public:
-  std::optional<std::string> launch(const std::string& target) override {
-    targets.push_back(target);
-    return std::nullopt;
-  }
-  std::vector<std::string> targets;
-};
 
 // Cancels every save, remembering what it was asked.
 class CancellingDialog : public SaveDialog {

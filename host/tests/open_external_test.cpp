@@ -9,19 +9,10 @@
 #include <vector>
 
 #include "app_config.h"
+#include "recording_launcher.h"
 
 namespace varkel::host {
 namespace {
-
-class RecordingLauncher : public Launcher {
- public:
-  std::optional<std::string> launch(const std::string& target) override {
-    targets.push_back(target);
-    return failure;
-  }
-  std::vector<std::string> targets;
-  std::optional<std::string> failure;
-};
 
 TEST(OpenExternal, AcceptsLinksUnderTheAllowedPrefixes) {
   const char* urls[] = {

@@ -10,20 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "recording_launcher.h"
+
 namespace varkel::host {
 namespace {
 
 namespace fs = std::filesystem;
-
-class RecordingLauncher : public Launcher {
- public:
-  std::optional<std::string> launch(const std::string& target) override {
-    targets.push_back(target);
-    return failure;
-  }
-  std::vector<std::string> targets;
-  std::optional<std::string> failure;
-};
 
 // A fake installation: <root>/bin/voduvararari, and optionally share/ and resources/.
 class OpenManualTest : public ::testing::Test {
