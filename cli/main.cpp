@@ -266,14 +266,7 @@ int runEval(const std::vector<std::string>& args) {
     varkel::ViewEvaluator evaluator;
     varkel::ViewResultPtr result = evaluator.evaluateForView(doc, hidden, manufacturing);
     varkel::Json out = varkel::toJson(*result, manufacturing);
-    if (manufacturing) {
-      varkel::Json review = varkel::Json::array();
-      for (const varkel::Problem& p :
-           varkel::reviewModel(varkel::reviewInputOf(doc, *result, result->nesting.get()))) {
-        review.push_back(varkel::problemToJson(p));
-      }
-      out["review"] = std::move(review);
-    }
+    if (manufacturing) out["review"] = varkel::reviewJson(doc, *result);
     std::cout << varkel::jsonStringify(out) << "\n";
     return 0;
   } catch (const varkel::VarkelError& e) {

@@ -6,6 +6,7 @@
 
 #include "evaluate/evaluation.h"
 #include "evaluate/result_json.h"
+#include "fabrication/review.h"
 #include "kernel/kernel_ops.h"
 #include "model/commands.h"
 #include "model/history.h"
@@ -56,7 +57,15 @@ std::string kernelOp(const std::string& op, const std::string& argsJson) {
 std::string version() { return VARKEL_VERSION; }
 
 // One model being edited: its store, history and evaluation caches. The page holds one on the
-// interface thread; the worker only evaluates copies (evaluateModel).
+// interface thread; the worker only evaluates copies (Evaluator).
+Json resultJson(varkel::ViewEvaluator& view, const varkel::Document& doc,
+                const std::string& hiddenJson, bool manufacturing) {
+  Json out = varkel::toJson(*view.evaluateForView(doc, hiddenFrom(hiddenJson), manufacturing),
+                            manufacturing);
+  varkel::addContentHashes(out);
+  return out;
+}
+
 class Core {
  public:
   std::string apply(const std::string& command, const std::string& argsJson,
@@ -103,11 +112,16 @@ class Core {
     });
   }
 
+  // The view result of the present document, each part with its content hashes.
   std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
+    return reply([&] { return resultJson(view_, store_.present(), hiddenJson, manufacturing); });
+  }
+  // The review items of the present document's view result (evaluated from the memo).
+  std::string review(const std::string& hiddenJson, bool manufacturing) {
     return reply([&] {
-      varkel::ViewResultPtr result =
-          view_.evaluateForView(store_.present(), hiddenFrom(hiddenJson), manufacturing);
-      return varkel::toJson(*result, manufacturing);
+      varkel::Document doc = store_.present();
+      return varkel::reviewJson(doc, *view_.evaluateForView(doc, hiddenFrom(hiddenJson),
+                                                            manufacturing));
     });
   }
 
@@ -116,19 +130,32 @@ class Core {
   varkel::ViewEvaluator view_;
 };
 
-// Background evaluation of a document copy (the worker's side), with caches kept across calls.
-std::string evaluateModel(const std::string& docJson, const std::string& hiddenJson,
-                          bool manufacturing) {
-  static varkel::ViewEvaluator evaluator;
-  static varkel::Document last;
-  return reply([&] {
-    Json docValue = parsedArgs(docJson);
-    // The same text evaluates the same document record, so the memo answers at once.
-    if (!last || last->toJson() != docValue) last = varkel::DocumentData::fromJson(docValue);
-    return varkel::toJson(*evaluator.evaluateForView(last, hiddenFrom(hiddenJson), manufacturing),
-                          manufacturing);
-  });
-}
+// The background evaluator (the worker's side): it holds one document copy, replaced only when the
+// page sends another record, so its caches keep answering for the copy it has.
+class Evaluator {
+ public:
+  std::string load(const std::string& docJson) {
+    return reply([&] {
+      doc_ = varkel::DocumentData::fromJson(parsedArgs(docJson));
+      return Json(nullptr);
+    });
+  }
+  // {result, review} for the loaded document.
+  std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
+    return reply([&] {
+      if (!doc_) throw varkel::DocumentError("no hay ningún documento cargado para evaluar");
+      varkel::HiddenSet hidden = hiddenFrom(hiddenJson);
+      varkel::ViewResultPtr result = view_.evaluateForView(doc_, hidden, manufacturing);
+      Json out = varkel::toJson(*result, manufacturing);
+      varkel::addContentHashes(out);
+      return Json{{"result", std::move(out)}, {"review", varkel::reviewJson(doc_, *result)}};
+    });
+  }
+
+ private:
+  varkel::Document doc_;
+  varkel::ViewEvaluator view_;
+};
 
 }  // namespace
 
@@ -138,7 +165,6 @@ EMSCRIPTEN_BINDINGS(varkel_core) {
   emscripten::function("jsNumber", &varkel::jsNumber);
   emscripten::function("jsToFixed", &varkel::jsToFixed);
   emscripten::function("jsRound", &varkel::jsRound);
-  emscripten::function("evaluateModel", &evaluateModel);
   emscripten::class_<Core>("Core")
       .constructor<>()
       .function("apply", &Core::apply)
@@ -156,5 +182,10 @@ EMSCRIPTEN_BINDINGS(varkel_core) {
       .function("open", &Core::open)
       .function("reset", &Core::reset)
       .function("restore", &Core::restore)
-      .function("evaluate", &Core::evaluate);
+      .function("evaluate", &Core::evaluate)
+      .function("review", &Core::review);
+  emscripten::class_<Evaluator>("Evaluator")
+      .constructor<>()
+      .function("load", &Evaluator::load)
+      .function("evaluate", &Evaluator::evaluate);
 }

@@ -2,6 +2,7 @@
 #include "evaluate/result_json.h"
 
 #include "kernel/geometry_json.h"
+#include "support/text.h"
 
 namespace varkel {
 
@@ -104,6 +105,20 @@ Json toJson(const ViewResult& result, bool manufacturing) {
     out["stats"] = result.stats ? toJson(*result.stats) : Json(nullptr);
   }
   return out;
+}
+
+void addContentHashes(Json& viewResult) {
+  auto assembly = viewResult.find("assembly");
+  if (assembly == viewResult.end() || !assembly->is_object()) return;
+  for (const char* list : {"parts", "voids"}) {
+    auto parts = assembly->find(list);
+    if (parts == assembly->end()) continue;
+    for (Json& part : *parts) {
+      const std::string whole = jsonStringify(part);
+      part["nominalHash"] = contentHash(jsonStringify(part["nominal"]));
+      part["contentHash"] = contentHash(whole);
+    }
+  }
 }
 
 }  // namespace varkel

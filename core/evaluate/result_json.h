@@ -11,4 +11,8 @@ Json toJson(const SheetLayout& layout);
 Json toJson(const CutStats& stats);
 Json toJson(const ViewResult& result, bool manufacturing);
 
+// Gives every part and void of a view result's JSON a `contentHash` of the whole part and a
+// `nominalHash` of its outline, so a reader holding copies can keep what did not change.
+void addContentHashes(Json& viewResult);
+
 }  // namespace varkel

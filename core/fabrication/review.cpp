@@ -487,6 +487,14 @@ Json problemToJson(const Problem& problem) {
   return out;
 }
 
+Json reviewJson(const Document& doc, const ViewResult& result) {
+  Json out = Json::array();
+  for (const Problem& p : reviewModel(reviewInputOf(doc, result, result.nesting.get()))) {
+    out.push_back(problemToJson(p));
+  }
+  return out;
+}
+
 bool isLivingHinge(const FlatPart& part) { return !part.bend.is_null() && !part.openCuts.empty(); }
 
 std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, double kerf) {

@@ -45,6 +45,9 @@ ReviewInput reviewInputOf(const Document& doc, const ViewResult& result,
 // compensated with.
 std::vector<Problem> reviewModel(const ReviewInput& input);
 
+// The findings for one view result of the document, as JSON items.
+Json reviewJson(const Document& doc, const ViewResult& result);
+
 // True when no finding is "grave": only then may cut files and sheet PDFs be written.
 bool canExport(const std::vector<Problem>& problems);
 

@@ -258,4 +258,16 @@ uint32_t fnv1aUtf16(std::string_view utf8, uint32_t hash) {
   return hash;
 }
 
+std::string contentHash(std::string_view bytes) {
+  uint64_t hash = 14695981039346656037ull;
+  for (unsigned char byte : bytes) {
+    hash ^= byte;
+    hash *= 1099511628211ull;
+  }
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string out(16, '0');
+  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<size_t>(i)] = kDigits[hash & 15];
+  return out;
+}
+
 }  // namespace varkel

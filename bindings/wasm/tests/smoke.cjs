@@ -124,8 +124,16 @@ function checkCore(core) {
   const restored = JSON.parse(opened.restore(text.slice(0, 50), text));
   check(restored.ok && restored.result.problem ===
     'el último guardado estaba dañado; se recuperó el respaldo anterior', 'backup restored');
-  const background = JSON.parse(core.evaluateModel(model.snapshot(), '[]', false));
-  check(background.ok && background.result.assembly.parts.length === 1, 'worker evaluation');
+  const evaluator = new core.Evaluator();
+  check(JSON.parse(evaluator.load(model.snapshot())).ok, 'worker load');
+  const background = JSON.parse(evaluator.evaluate('[]', true));
+  const here = JSON.parse(model.evaluate('[]', true)).result;
+  check(background.ok && background.result.result.assembly.parts.length === 1 &&
+    Array.isArray(background.result.review), 'worker evaluation');
+  // The copy gives the same parts, hashes included, as the document it was taken from.
+  check(JSON.stringify(background.result.result) === JSON.stringify(here), 'worker agrees');
+  check(/^[0-9a-f]{16}$/.test(here.assembly.parts[0].contentHash), 'content hash');
+  evaluator.delete();
   model.delete();
   opened.delete();
 }

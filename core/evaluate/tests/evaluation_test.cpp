@@ -1,5 +1,6 @@
 // The evaluation pipeline: placement, hiding, voids, failures kept local, caching and warnings.
 #include "evaluate/evaluation.h"
+#include "evaluate/result_json.h"
 
 #include <gtest/gtest.h>
 
@@ -323,6 +324,36 @@ TEST(Evaluation, ViewResultsAreMemoisedPerDocumentAndHiddenSet) {
   EXPECT_TRUE(none->warnings.empty());
   EXPECT_FALSE(none->nesting);
   EXPECT_FALSE(none->stats);
+}
+
+TEST(Evaluation, ContentHashesFollowWhatChanged) {
+  Model m;
+  std::string a = m.add(makeShapeNode("A", rect(40, 30)));
+  std::string b = m.add(makeShapeNode("B", rect(20, 30)));
+  auto hashes = [](const Document& doc) {
+    ViewEvaluator view;
+    Json result = toJson(*view.evaluateForView(doc, {}, false), false);
+    addContentHashes(result);
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Json& part : result["assembly"]["parts"]) {
+      out.emplace_back(part["contentHash"].get<std::string>(),
+                       part["nominalHash"].get<std::string>());
+    }
+    return out;
+  };
+  auto before = hashes(m.doc);
+  ASSERT_EQ(before.size(), 2u);
+  EXPECT_NE(before[0].first, before[1].first);
+  // A copy read back from JSON is a different record with the same content.
+  EXPECT_EQ(hashes(DocumentData::fromJson(m.doc->toJson())), before);
+
+  Document moved = updateNode(m.doc, b, [](const NodePtr& n) {
+    return n->with("placement", toJson(makeFrame({0, 50, 0}, {1, 0, 0}, {0, 0, 1})));
+  });
+  auto after = hashes(moved);
+  EXPECT_EQ(after[0], before[0]) << a << " did not change";
+  EXPECT_NE(after[1].first, before[1].first) << "moving a part changes the part";
+  EXPECT_EQ(after[1].second, before[1].second) << "but not its outline";
 }
 
 TEST(Evaluation, DocumentWarningsInOrder) {

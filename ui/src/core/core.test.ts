@@ -68,8 +68,16 @@ describe.skipIf(nodeCoreMissing !== null)(`core wrapper ${nodeCoreMissing ?? ''}
     const added = addPlate('Base');
     const id = 'result' in added ? added.result.id : '';
     expect(session.evaluate([id], false).assembly?.parts).toHaveLength(0);
-    const copy = core.evaluateModel(session.snapshot(), [], false);
-    expect(copy.assembly?.parts).toHaveLength(1);
+    const evaluator = core.newEvaluator();
+    try {
+      evaluator.load(session.snapshot());
+      const copy = evaluator.evaluate([], false);
+      expect(copy.result.assembly?.parts).toHaveLength(1);
+      expect(copy.result.assembly?.parts[0]?.contentHash).toMatch(/^[0-9a-f]{16}$/);
+      expect(session.review([], false)).toEqual(copy.review);
+    } finally {
+      evaluator.dispose();
+    }
   });
 
   it('opens its own model text and refuses a cut one', () => {

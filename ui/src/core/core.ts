@@ -1,5 +1,5 @@
 // Typed wrapper over the core's module: parses its JSON replies and turns refusals into CoreError.
-import type { CoreHandle, VarkelCoreModule } from '@core-build/varkel_core.mjs';
+import type { CoreHandle, EvaluatorHandle, VarkelCoreModule } from '@core-build/varkel_core.mjs';
 import type {
   ApplyOutcome,
   CommandArgs,
@@ -7,6 +7,7 @@ import type {
   CommandResults,
   DocumentJson,
   RestoreOutcome,
+  ReviewItem,
   ViewResultJson,
 } from './types';
 
@@ -52,15 +53,9 @@ export class VarkelCore {
   jsRound(x: number): number {
     return this.module.jsRound(x);
   }
-  /** Evaluates a copy of a document with caches kept across calls (the worker's side). */
-  evaluateModel(
-    doc: DocumentJson,
-    hidden: Iterable<string>,
-    manufacturing: boolean,
-  ): ViewResultJson {
-    return unwrap(
-      this.module.evaluateModel(JSON.stringify(doc), hiddenJson(hidden), manufacturing),
-    );
+  /** An evaluator of document copies with its own caches (the worker's side). */
+  newEvaluator(): CoreEvaluator {
+    return new CoreEvaluator(new this.module.Evaluator());
   }
   newSession(): CoreSession {
     return new CoreSession(new this.module.Core());
@@ -130,7 +125,30 @@ export class CoreSession {
   restore(saved: string | null, backup: string | null): RestoreOutcome {
     return unwrap(this.handle.restore(saved ?? '', backup ?? ''));
   }
+  /** The present document's view result; each part carries its content hashes. */
   evaluate(hidden: Iterable<string>, manufacturing: boolean): ViewResultJson {
+    return unwrap(this.handle.evaluate(hiddenJson(hidden), manufacturing));
+  }
+  /** The review items of the present document's view result. */
+  review(hidden: Iterable<string>, manufacturing: boolean): ReviewItem[] {
+    return unwrap(this.handle.review(hiddenJson(hidden), manufacturing));
+  }
+  dispose(): void {
+    this.handle.delete();
+  }
+}
+
+/** Evaluates copies of documents; keeps one copy so repeated requests hit its caches. */
+export class CoreEvaluator {
+  constructor(private readonly handle: EvaluatorHandle) {}
+
+  load(doc: DocumentJson): void {
+    unwrap<null>(this.handle.load(JSON.stringify(doc)));
+  }
+  evaluate(
+    hidden: Iterable<string>,
+    manufacturing: boolean,
+  ): { result: ViewResultJson; review: ReviewItem[] } {
     return unwrap(this.handle.evaluate(hiddenJson(hidden), manufacturing));
   }
   dispose(): void {

@@ -107,7 +107,21 @@ export interface FlatPartJson {
   thickness: number;
   nominal: RegionJson;
   frame: Frame;
+  openCuts?: Vec2[][];
+  path?: string[];
+  /** Fingerprints of the whole part and of its outline, given by the core. */
+  contentHash?: string;
+  nominalHash?: string;
   [field: string]: unknown;
+}
+
+/** One finding of the manufacturability review. */
+export interface ReviewItem {
+  level: 'ok' | 'revisar' | 'grave';
+  title: string;
+  detail?: string;
+  partIds?: string[];
+  nodeIds?: string[];
 }
 
 export interface ViewResultJson {

@@ -19,7 +19,15 @@ declare module '@core-build/varkel_core.mjs' {
     reset(): void;
     restore(saved: string, backup: string): string;
     evaluate(hiddenJson: string, manufacturing: boolean): string;
+    review(hiddenJson: string, manufacturing: boolean): string;
     /** Frees the C++ object; the handle is unusable afterwards. */
+    delete(): void;
+  }
+
+  /** The background evaluator: one document copy, replaced only when another is loaded. */
+  export interface EvaluatorHandle {
+    load(docJson: string): string;
+    evaluate(hiddenJson: string, manufacturing: boolean): string;
     delete(): void;
   }
 
@@ -29,8 +37,8 @@ declare module '@core-build/varkel_core.mjs' {
     jsNumber(x: number): string;
     jsToFixed(x: number, digits: number): string;
     jsRound(x: number): number;
-    evaluateModel(docJson: string, hiddenJson: string, manufacturing: boolean): string;
     Core: new () => CoreHandle;
+    Evaluator: new () => EvaluatorHandle;
   }
 
   export interface VarkelCoreOptions {
