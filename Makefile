@@ -8,7 +8,7 @@ export NODE_PATH := /usr/share/nodejs
 
 UI_DIR := ui
 # The page's inputs: its sources and packages, and the core's module from the WebAssembly build.
-UI_INPUTS = $(shell find $(UI_DIR)/src -type f) \
+UI_INPUTS = $(shell find $(UI_DIR)/src -type f -not -name '*.test.ts*') \
   $(addprefix $(UI_DIR)/,index.html vite.config.ts tsconfig.json package.json package-lock.json) \
   $(wildcard $(WASM_DIR)/bin/varkel_core.mjs $(WASM_DIR)/bin/varkel_core.wasm)
 
@@ -39,6 +39,8 @@ test: build
 	ctest --test-dir $(NATIVE_DIR) --output-on-failure -j$(JOBS)
 	ctest --test-dir $(WASM_DIR) --output-on-failure
 	cd $(UI_DIR) && npx vitest run
+	cd $(UI_DIR) && VARKEL_HOST_EXE=$(CURDIR)/$(NATIVE_DIR)/bin/voduvararari \
+	  npx vitest run -c vitest.e2e.config.ts
 
 bench: build-native
 	@for b in $(NATIVE_DIR)/bin/bench_*; do echo "== $$b"; $$b; done

@@ -140,7 +140,8 @@ GtkWidget* newWindow() {
 
 // Shows the window on the page and runs the loop; every object that talks to the view is gone
 // when this returns.
-int showAndRun(WebKitWebView* view, WebKitUserContentManager* content, bool selfTest) {
+int showAndRun(WebKitWebView* view, WebKitUserContentManager* content, SelfTestMode testMode) {
+  const bool selfTest = testMode != SelfTestMode::kNone;
   WindowState state;
   state.view = view;
   state.window = newWindow();
@@ -158,7 +159,7 @@ int showAndRun(WebKitWebView* view, WebKitUserContentManager* content, bool self
   WebBridge bridge(content, view, services);
   if (selfTest) {
     state.selfTest =
-        std::make_unique<SelfTest>(view, dialog, [&state](int code) { quit(&state, code); });
+        std::make_unique<SelfTest>(view, dialog, testMode, [&state](int code) { quit(&state, code); });
   }
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
@@ -189,7 +190,8 @@ int showAndRun(WebKitWebView* view, WebKitUserContentManager* content, bool self
 }  // namespace
 
 int runMainWindow() {
-  bool selfTest = selfTestRequested();
+  SelfTestMode testMode = selfTestMode();
+  const bool selfTest = testMode == SelfTestMode::kStandIn;
   static constexpr std::string_view kPage = kPagePrefix;
   static constexpr std::string_view kPlaceholder = kPlaceholderPrefix;
   const std::string_view& prefix = selfTest ? kPlaceholder : kPage;
@@ -206,7 +208,7 @@ int runMainWindow() {
                                             "user-content-manager", content, nullptr));
   // Held until the end so a view destroyed with its window never leaves us a dangling pointer.
   g_object_ref_sink(view);
-  int exitCode = showAndRun(view, content, selfTest);
+  int exitCode = showAndRun(view, content, testMode);
   g_object_unref(view);
   g_object_unref(content);
   g_object_unref(context);

@@ -47,6 +47,42 @@ report.link = await call('open_external', { url: 'https://wa.me/5491100000000?te
 return JSON.stringify(report);
 )js";
 
+// Runs in the real front end: waits for the workspace, then asks a fresh evaluation worker for one
+// answer, the way background evaluation does.
+constexpr char kFrontEndChecks[] = R"js(
+for (let i = 0; i < 600 && !(window.varkelDiagnostics && document.querySelector('[data-testid=view3d]')); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+}
+const report = {
+  workspace: document.querySelector('.workspace') ? 'shown' : null,
+  view: document.querySelector('[data-testid=view3d] canvas') ? 'webgl' : null,
+  bridge: typeof window.varkelHost?.invoke,
+};
+try {
+  report.worker = await window.varkelDiagnostics.evaluateInWorker();
+} catch (error) {
+  report.worker = 'error: ' + (error?.message ?? String(error));
+}
+try {
+  await window.varkelHost.invoke('open_external', { url: 'https://example.org/' });
+  report.external = 'opened';
+} catch (error) {
+  report.external = error.message;
+}
+return JSON.stringify(report);
+)js";
+
+const nlohmann::json& expectedFrontEndReport() {
+  static const nlohmann::json expected = {
+      {"workspace", "shown"},
+      {"view", "webgl"},
+      {"bridge", "function"},
+      {"worker", {{"parts", 0}}},
+      {"external", "enlace no permitido"},
+  };
+  return expected;
+}
+
 const nlohmann::json& expectedReport() {
   static const nlohmann::json expected = {
       {"module", "loaded"},
@@ -70,13 +106,19 @@ const nlohmann::json& expectedReport() {
 
 }  // namespace
 
-bool selfTestRequested() {
+SelfTestMode selfTestMode() {
   const char* value = std::getenv(kSelfTestEnv);
-  return value != nullptr && std::string_view(value) == "1";
+  if (value == nullptr) return SelfTestMode::kNone;
+  if (std::string_view(value) == "1") return SelfTestMode::kStandIn;
+  if (std::string_view(value) == "page") return SelfTestMode::kPage;
+  return SelfTestMode::kNone;
 }
 
-SelfTest::SelfTest(WebKitWebView* view, GtkSaveDialog& dialog, std::function<void(int)> finish)
-    : view_(view), dialog_(dialog), finish_(std::move(finish)) {
+bool selfTestRequested() { return selfTestMode() == SelfTestMode::kStandIn; }
+
+SelfTest::SelfTest(WebKitWebView* view, GtkSaveDialog& dialog, SelfTestMode mode,
+                   std::function<void(int)> finish)
+    : view_(view), dialog_(dialog), mode_(mode), finish_(std::move(finish)) {
   timeout_ = g_timeout_add_seconds(kGiveUpSeconds, onTimeout, this);
   // The save call must reach a real dialog; closing it stands in for the user's cancel.
   dialog_.setShownHook([this](const SaveRequest& request) {
@@ -99,7 +141,8 @@ SelfTest::~SelfTest() {
 void SelfTest::start() {
   if (started_) return;
   started_ = true;
-  webkit_web_view_call_async_javascript_function(view_, kPageChecks, -1, nullptr, nullptr,
+  const char* checks = mode_ == SelfTestMode::kPage ? kFrontEndChecks : kPageChecks;
+  webkit_web_view_call_async_javascript_function(view_, checks, -1, nullptr, nullptr,
                                                  "app://main/self-test.js", nullptr, onScriptDone,
                                                  this);
 }
@@ -121,12 +164,13 @@ void SelfTest::onScriptDone(GObject* source, GAsyncResult* result, gpointer data
   g_object_unref(value);
 
   std::string failure;
-  for (const auto& [key, expected] : expectedReport().items()) {
+  const bool page = self->mode_ == SelfTestMode::kPage;
+  for (const auto& [key, expected] : (page ? expectedFrontEndReport() : expectedReport()).items()) {
     if (!report.is_object() || !report.contains(key) || report[key] != expected) {
       failure += " " + key;
     }
   }
-  if (self->dialogFilter_ != "svg") failure += " filtro(" + self->dialogFilter_ + ")";
+  if (!page && self->dialogFilter_ != "svg") failure += " filtro(" + self->dialogFilter_ + ")";
   self->conclude(failure.empty() ? "" : "no coincide:" + failure);
 }
 

@@ -12,15 +12,21 @@
 namespace varkel::host {
 
 // With this set to 1 the host serves the stand-in page instead of the front end and, once it has
-// loaded, checks from inside it what loaded under the policy and how the bridge answers.
+// loaded, checks from inside it what loaded under the policy and how the bridge answers. Set to
+// "page" it keeps the real front end and checks that it started: the core, the 3D view and the
+// evaluation worker.
 inline constexpr char kSelfTestEnv[] = "VARKEL_HOST_SELFTEST";
 
+enum class SelfTestMode { kNone, kStandIn, kPage };
+SelfTestMode selfTestMode();
+// The stand-in page's test: the page served is the stand-in.
 bool selfTestRequested();
 
 class SelfTest {
  public:
   // `finish` receives the exit code. The test gives up on its own after a bounded wait.
-  SelfTest(WebKitWebView* view, GtkSaveDialog& dialog, std::function<void(int)> finish);
+  SelfTest(WebKitWebView* view, GtkSaveDialog& dialog, SelfTestMode mode,
+           std::function<void(int)> finish);
   ~SelfTest();
   SelfTest(const SelfTest&) = delete;
   SelfTest& operator=(const SelfTest&) = delete;
@@ -35,6 +41,7 @@ class SelfTest {
 
   WebKitWebView* view_;
   GtkSaveDialog& dialog_;
+  SelfTestMode mode_;
   std::function<void(int)> finish_;
   std::string dialogFilter_;
   guint timeout_ = 0;

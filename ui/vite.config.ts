@@ -15,6 +15,8 @@ export default defineConfig({
   resolve: {
     alias: { '@core-build': coreDir },
   },
+  // The evaluation worker is a module worker: the core's module is an ES module.
+  worker: { format: 'es' },
   server: {
     fs: { allow: [here, coreDir] },
   },

@@ -1,7 +1,10 @@
 #!/bin/sh
-# Opens the real window under Xvfb in self-test mode and expects its "selftest: ok" line.
+# Opens the real window under Xvfb in self-test mode and expects its "selftest: ok" line: first on
+# the stand-in page (bridge and openers), then on the front end when one is embedded (core, 3D view
+# and evaluation worker started under the policy).
 set -eu
 exe=$1
+page_dir=${2:-}
 work=$(mktemp -d)
 # WebKit's helper processes may still be writing their caches for a moment after the exit.
 cleanup() {
@@ -53,4 +56,23 @@ if [ "$(sort "$work/opened" 2>/dev/null)" != "$(printf '%s\n' "$expected" | sort
   cat "$work/opened" 2>/dev/null
   exit 1
 fi
-echo "2 passed, 0 failed"
+passed=2
+
+if [ -n "$page_dir" ] && [ -f "$page_dir/index.html" ]; then
+  status=0
+  VARKEL_HOST_SELFTEST=page timeout -k 10 120 xvfb-run -a "$exe" >"$work/page-out" 2>"$work/page-err" ||
+    status=$?
+  grep '^selftest:' "$work/page-out" || true
+  if [ "$status" -ne 0 ] || ! grep -qx 'selftest: ok' "$work/page-out"; then
+    echo "FAIL: front end, exit $status"
+    tail -n 40 "$work/page-out" "$work/page-err"
+    exit 1
+  fi
+  # Console messages go to standard output in self-test mode: any refusal by the policy shows there.
+  if grep -i 'content security policy\|refused to' "$work/page-out"; then
+    echo "FAIL: the policy refused something the front end needs"
+    exit 1
+  fi
+  passed=$((passed + 1))
+fi
+echo "$passed passed, 0 failed"

@@ -485,6 +485,12 @@ export const exactEntries: Readonly<Record<string, string>> = {
   "Intercambiar caras A/B": "Swap faces A/B",
   "abierto «{n}» · {c} encastre alineado": "opened «{n}» · {c} joint aligned",
   "abierto «{n}» · {c} encastres alineados": "opened «{n}» · {c} joints aligned",
+  "Uniones declaradas en el documento": "Joints declared in the document",
+  "Aviso": "Warning",
+  "no pude abrir ese archivo": "could not open that file",
+  "Abrir un modelo guardado en un archivo .varkel": "Open a model saved in a .varkel file",
+  "Bajar el modelo como archivo .varkel": "Save the model as a .varkel file",
+  "No se pudo iniciar la vista 3D.": "The 3D view could not start.",
 };
 
 export const patternEntries: Readonly<Record<string, string>> = {
@@ -989,4 +995,5 @@ export const patternEntries: Readonly<Record<string, string>> = {
   "se cerraria": "would close",
   "el punto {0}": "point {0}",
   "el paquete es de la version {0} y esta es la 1": "the package is from version {0} and this is 1",
+  "{0} guardado. Revisá Descargas del navegador.": "{0} saved. Check the browser's Downloads.",
 };

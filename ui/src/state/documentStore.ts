@@ -44,11 +44,13 @@ export interface DocumentState {
   rename: (name: string) => void;
   /** A new model with an empty history. */
   reset: () => void;
-  /** Opens a model file text; throws CoreError when it cannot be read. */
-  open: (text: string) => void;
+  /** Opens a model file text and gives its name; throws CoreError when it cannot be read. */
+  open: (text: string) => string;
   undo: () => void;
   redo: () => void;
   restoreSaved: () => RestoredSave | null;
+  /** The present document as a model file: its suggested name and its text. */
+  modelFile: () => { name: string; text: string };
   saveNow: () => void;
   clearSaved: () => void;
 }
@@ -136,8 +138,9 @@ export function createDocumentStore(options: DocumentStoreOptions): DocumentStor
         sync();
       },
       open: (text) => {
-        session.open(text);
+        const { name } = session.open(text);
         sync();
+        return name;
       },
       undo: () => {
         session.undo();
@@ -162,6 +165,7 @@ export function createDocumentStore(options: DocumentStoreOptions): DocumentStor
         sync();
         return outcome.restored ? { problem: outcome.problem } : null;
       },
+      modelFile: () => ({ name: session.modelFileName(), text: session.modelText(now(), true) }),
       saveNow: save,
       clearSaved: () => clearSaved(storage),
     };

@@ -1,8 +1,19 @@
-// The workspace, for now a header with the model's name and the history buttons over the core.
-import { useEffect } from 'react';
-import { useStore } from 'zustand';
-import { languageStore, setLanguage, useTranslate } from '../i18n';
-import { documentStore, useAutosave, useDocument, useView, viewStore } from '../state/stores';
+// The workspace: the header, the message bar and the stage with the 3D view of the assembly.
+import { lazy, Suspense, useEffect } from 'react';
+import { useTranslate } from '../i18n';
+import {
+  documentStore,
+  useAutosave,
+  useDocument,
+  useEvaluation,
+  useView,
+  viewStore,
+} from '../state/stores';
+import { Header } from './Header';
+
+const View3D = lazy(() => import('../view3d/View3D').then((m) => ({ default: m.View3D })));
+
+export const kToastMs = 4200;
 
 let started = false;
 
@@ -18,8 +29,15 @@ function MessageBar() {
   const t = useTranslate();
   const error = useAutosave((s) => s.error);
   const aviso = useView((s) => s.aviso);
+  const evaluationError = useEvaluation((s) => s.result?.error ?? s.failure);
   const saveNow = useDocument((s) => s.saveNow);
   const setAviso = useView((s) => s.setAviso);
+  // A toast closes by itself a while after its text last changed.
+  useEffect(() => {
+    if (!aviso) return;
+    const timer = setTimeout(() => viewStore.getState().setAviso(null), kToastMs);
+    return () => clearTimeout(timer);
+  }, [aviso]);
   return (
     <div className="message-bar">
       {error && (
@@ -28,6 +46,11 @@ function MessageBar() {
           <button type="button" onClick={saveNow}>
             {t('Reintentar')}
           </button>
+        </div>
+      )}
+      {evaluationError && (
+        <div className="message error" role="alert">
+          <span className="tag">{t('no se puede generar')}</span> {t(evaluationError)}
         </div>
       )}
       {aviso && (
@@ -44,55 +67,46 @@ function MessageBar() {
   );
 }
 
-export default function Workspace() {
+function AssemblyPane() {
   const t = useTranslate();
+  const result = useEvaluation((s) => s.result);
+  const selection = useView((s) => s.selection);
+  const frameToken = useView((s) => s.frameToken);
+  const empty = !result?.error && (result?.assembly?.parts.length ?? 0) === 0;
+  return (
+    <div className="pane">
+      <Suspense fallback={<div className="empty">{t('Cargando herramientas…')}</div>}>
+        <View3D
+          result={result}
+          selected={selection}
+          frameToken={frameToken}
+          onPick={(nodeId, additive) => {
+            const view = viewStore.getState();
+            if (nodeId === null) view.select(null);
+            else if (additive) view.toggleSelected(nodeId);
+            else view.select(nodeId);
+          }}
+        />
+      </Suspense>
+      {empty && <div className="empty-note">{t('El modelo está vacío.')}</div>}
+    </div>
+  );
+}
+
+export default function Workspace() {
   useEffect(startOnce, []);
-  const name = useDocument((s) => s.present.name);
-  const canUndo = useDocument((s) => s.canUndo);
-  const canRedo = useDocument((s) => s.canRedo);
-  const { undo, redo, rename } = documentStore.getState();
-  const language = useStore(languageStore, (s) => s.idioma);
+  // The selection never outlives the nodes it names.
+  const nodes = useDocument((s) => s.present.nodes);
+  useEffect(() => {
+    const { selection, select } = viewStore.getState();
+    if (selection.some((id) => !(id in nodes))) select(null);
+  }, [nodes]);
   return (
     <div className="workspace">
-      <header className="header">
-        <span className="brand">
-          Varkel <b>Studio</b>
-        </span>
-        <button
-          type="button"
-          className="icon"
-          title={t('Deshacer · Ctrl+Z')}
-          disabled={!canUndo}
-          onClick={undo}
-        >
-          ↶
-        </button>
-        <button
-          type="button"
-          className="icon"
-          title={t('Rehacer · Ctrl+Shift+Z')}
-          disabled={!canRedo}
-          onClick={redo}
-        >
-          ↷
-        </button>
-        <span className="spacer" />
-        <input
-          className="doc-name"
-          aria-label={t('Nombre')}
-          value={name}
-          onChange={(e) => rename(e.target.value)}
-        />
-        <button
-          type="button"
-          title={t('Idioma')}
-          onClick={() => setLanguage(language === 'es' ? 'en' : 'es')}
-        >
-          {language === 'es' ? 'EN' : 'ES'}
-        </button>
-      </header>
+      <Header />
       <main className="stage">
         <MessageBar />
+        <AssemblyPane />
       </main>
     </div>
   );

@@ -1,0 +1,97 @@
+// Serves the built page and drives it in Chromium: the host's own server when it is built (same
+// files, headers and policy as the window), else a preview of ui/dist.
+import { spawn, type ChildProcess } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
+import { preview, type PreviewServer } from 'vite';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+export const repoRoot = path.resolve(here, '../..');
+const hostExe = process.env.VARKEL_HOST_EXE ?? path.join(repoRoot, 'build/bin/voduvararari');
+export const chromiumPath = process.env.VARKEL_CHROMIUM ?? '/usr/bin/chromium';
+
+export interface Served {
+  url: string;
+  close: () => Promise<void>;
+}
+
+function serveWithHost(): Promise<Served> {
+  return new Promise((resolve, reject) => {
+    const child: ChildProcess = spawn(hostExe, ['--serve', '0'], {
+      stdio: ['ignore', 'pipe', 'inherit'],
+    });
+    let out = '';
+    child.stdout!.on('data', (chunk: Buffer) => {
+      out += chunk.toString();
+      const address = /http:\/\/127\.0\.0\.1:\d+\//.exec(out);
+      if (address) {
+        resolve({
+          url: address[0],
+          close: async () => {
+            child.kill();
+          },
+        });
+      }
+    });
+    child.on('error', reject);
+    child.on('exit', (code) => reject(new Error(`el servidor terminó (${code}): ${out}`)));
+  });
+}
+
+async function serveWithPreview(): Promise<Served> {
+  const server: PreviewServer = await preview({
+    root: path.resolve(here, '..'),
+    preview: { port: 0, host: '127.0.0.1', strictPort: false },
+    logLevel: 'silent',
+  });
+  const address = server.resolvedUrls?.local[0];
+  if (!address) throw new Error('la vista previa no dio una dirección');
+  return { url: address, close: () => server.close() };
+}
+
+export function servePage(): Promise<Served> {
+  return existsSync(hostExe) ? serveWithHost() : serveWithPreview();
+}
+
+export function launchBrowser(): Promise<Browser> {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    args: [
+      '--no-sandbox',
+      '--disable-background-networking',
+      '--disable-dev-shm-usage',
+      '--use-angle=swiftshader',
+      '--enable-unsafe-swiftshader',
+    ],
+  });
+}
+
+/** A tab with its console errors and policy violations collected. */
+export interface Tab {
+  page: Page;
+  context: BrowserContext;
+  problems: string[];
+}
+
+export async function openTab(browser: Browser, url: string): Promise<Tab> {
+  const context = await browser.newContext({ acceptDownloads: true });
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
+  page.on('console', (message) => {
+    if (message.type() === 'error') problems.push(`console: ${message.text()}`);
+  });
+  await page.goto(url);
+  return { page, context, problems };
+}
+
+/** Waits until the 3D view draws `count` parts. */
+export async function waitForParts(page: Page, count: number): Promise<void> {
+  await page.waitForFunction(
+    (n) => document.querySelector('[data-testid=view3d]')?.getAttribute('data-parts') === String(n),
+    count,
+    { timeout: 30_000 },
+  );
+}

@@ -1,0 +1,206 @@
+// The page end to end: opening a model file, drawing it, undo, the automatic save and its backup,
+// background evaluation in the worker, and the crash screen.
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { launchBrowser, openTab, repoRoot, servePage, waitForParts, type Served } from './harness';
+
+const fixture = path.join(repoRoot, 'cli/tests/placa.varkel');
+
+/** A model of `count` plates with many-sided holes: slow enough to evaluate in the background. */
+function heavyModel(count: number): string {
+  const frame = (x: number) => ({
+    origin: { x, y: 0, z: 0 },
+    u: { x: 1, y: 0, z: 0 },
+    v: { x: 0, y: 1, z: 0 },
+    n: { x: 0, y: 0, z: 1 },
+  });
+  const ring = (cx: number, cy: number, r: number, sides: number) =>
+    Array.from({ length: sides }, (_, i) => ({
+      x: cx + r * Math.cos((2 * Math.PI * i) / sides),
+      y: cy + r * Math.sin((2 * Math.PI * i) / sides),
+    }));
+  const nodes: Record<string, unknown> = {};
+  const children: string[] = [];
+  for (let i = 0; i < count; i++) {
+    const id = `p${i}`;
+    children.push(id);
+    const holes = [];
+    for (let k = 0; k < 6; k++) holes.push(ring(20 + k * 25, 40, 8, 48).reverse());
+    nodes[id] = {
+      id,
+      name: `Placa ${i}`,
+      kind: 'shape',
+      placement: frame(i * 200),
+      visible: true,
+      source: { kind: 'polygon', outer: ring(80, 40, 140, 200), holes },
+    };
+  }
+  nodes.raiz = {
+    id: 'raiz',
+    name: 'Modelo',
+    kind: 'group',
+    placement: frame(0),
+    visible: true,
+    children,
+  };
+  const doc = {
+    id: 'pesado',
+    name: 'Modelo pesado',
+    rootId: 'raiz',
+    nodes,
+    joints: [],
+    material: { id: 'ply-3', name: 'Contrachapado', thickness: 3, kerf: 0.15 },
+    fit: { clearance: 0.1 },
+  };
+  return JSON.stringify({
+    format: 'devav-varkel',
+    version: 1,
+    savedAt: '2026-12-15T00:00:00.000Z',
+    doc,
+  });
+}
+
+async function openFile(page: Page, name: string, text: string): Promise<void> {
+  await page.getByTestId('open-file').setInputFiles({
+    name,
+    mimeType: 'application/json',
+    buffer: Buffer.from(text),
+  });
+}
+
+const toast = (page: Page) => page.locator('.message.toast');
+
+let served: Served;
+let browser: Browser;
+
+beforeAll(async () => {
+  served = await servePage();
+  browser = await launchBrowser();
+});
+
+afterAll(async () => {
+  await browser?.close();
+  await served?.close();
+});
+
+describe('the workspace in a browser', () => {
+  it('opens a model file, draws it, undoes, and restores the automatic save on reload', async () => {
+    const { page, context, problems } = await openTab(browser, served.url);
+    try {
+      await page.getByRole('button', { name: 'Abrir archivo…' }).waitFor();
+      await waitForParts(page, 0);
+      await expect
+        .poll(() => page.locator('.empty-note').textContent())
+        .toBe('El modelo está vacío.');
+
+      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await waitForParts(page, 2);
+      expect(await toast(page).textContent()).toContain('abierto «Placa de prueba»');
+      expect(await page.getByTestId('part-count').textContent()).toBe('Piezas 2');
+      const name = page.getByLabel('Nombre');
+      expect(await name.inputValue()).toBe('Placa de prueba');
+
+      await name.fill('Placa cambiada');
+      const undo = page.getByTitle('Deshacer · Ctrl+Z');
+      await undo.click();
+      expect(await name.inputValue()).toBe('Placa de prueba');
+      await page.getByTitle('Rehacer · Ctrl+Shift+Z').click();
+      expect(await name.inputValue()).toBe('Placa cambiada');
+
+      // The automatic save follows 800 ms after the last change.
+      await page.waitForFunction(() =>
+        localStorage.getItem('varkel.doc')?.includes('Placa cambiada'),
+      );
+      await page.reload();
+      await waitForParts(page, 2);
+      expect(await page.getByLabel('Nombre').inputValue()).toBe('Placa cambiada');
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('recovers the backup when the automatic save is damaged', async () => {
+    const { page, context, problems } = await openTab(browser, served.url);
+    try {
+      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await waitForParts(page, 2);
+      await page.getByLabel('Nombre').fill('Segunda');
+      await page.waitForFunction(() => localStorage.getItem('varkel.doc')?.includes('Segunda'));
+      await page.evaluate(() =>
+        localStorage.setItem('varkel.doc', '{"format": "devav-varkel", "ver'),
+      );
+      await page.reload();
+      await waitForParts(page, 2);
+      expect(await toast(page).textContent()).toContain(
+        'el último guardado estaba dañado; se recuperó el respaldo anterior',
+      );
+      expect(await page.getByLabel('Nombre').inputValue()).toBe('Placa de prueba');
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('downloads the model and refuses a file that is not a model', async () => {
+    const { page, context } = await openTab(browser, served.url);
+    try {
+      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await waitForParts(page, 2);
+      const download = page.waitForEvent('download');
+      await page.getByRole('button', { name: 'Descargar .varkel' }).click();
+      const file = await download;
+      expect(file.suggestedFilename()).toBe('Placa de prueba.varkel');
+      const saved = JSON.parse(readFileSync(await file.path(), 'utf8'));
+      expect(Object.keys(saved.doc.nodes).sort()).toEqual(['raiz1', 's2', 's3']);
+      expect(await toast(page).textContent()).toContain(
+        'Archivo guardado. Revisá Descargas del navegador.',
+      );
+
+      await openFile(page, 'roto.varkel', '{"format": "devav-varkel"');
+      await expect.poll(() => toast(page).textContent()).toContain('el archivo no es JSON');
+      await waitForParts(page, 2);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('moves a slow model to the worker and shows its answer', async () => {
+    const { page, context, problems } = await openTab(browser, served.url);
+    try {
+      await openFile(page, 'pesado.varkel', heavyModel(60));
+      await waitForParts(page, 60);
+      await page.getByLabel('Nombre').fill('Modelo pesado 2');
+      // The next evaluation runs in the worker; its answer replaces the previous result.
+      await expect.poll(() => page.workers().length, { timeout: 20_000 }).toBe(1);
+      await waitForParts(page, 60);
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('shows the crash screen when the workspace cannot load, keeping the save', async () => {
+    const { page, context } = await openTab(browser, served.url);
+    try {
+      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await waitForParts(page, 2);
+      await page.waitForFunction(() => localStorage.getItem('varkel.doc') !== null);
+      const saved = await page.evaluate(() => localStorage.getItem('varkel.doc'));
+      await page.route(/Workspace-[^/]*\.js$/, (route) => route.abort());
+      await page.reload();
+      await page.getByText('VoduvaRarari se cortó').waitFor();
+      await page.getByRole('button', { name: 'Reintentar' }).waitFor();
+      expect(await page.evaluate(() => localStorage.getItem('varkel.doc'))).toBe(saved);
+
+      await page.unroute(/Workspace-[^/]*\.js$/);
+      await page.getByRole('button', { name: 'Empezar de cero' }).click();
+      await waitForParts(page, 0);
+      expect(await page.getByLabel('Nombre').inputValue()).not.toBe('Placa de prueba');
+    } finally {
+      await context.close();
+    }
+  });
+});

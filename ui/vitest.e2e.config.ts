@@ -1,0 +1,15 @@
+// End-to-end tests: the built page in Debian's Chromium, served the way the program serves it.
+import { defineConfig } from 'vitest/config';
+
+export default defineConfig({
+  test: {
+    include: ['e2e/**/*.e2e.ts'],
+    environment: 'node',
+    reporters: ['default', './test/summary-reporter.ts'],
+    // One browser at a time: the machine is small and the page compiles the core in each tab.
+    maxWorkers: 1,
+    fileParallelism: false,
+    testTimeout: 60_000,
+    hookTimeout: 60_000,
+  },
+});
