@@ -50,12 +50,15 @@ return JSON.stringify(report);
 // Runs in the real front end: waits for the workspace, then asks a fresh evaluation worker for one
 // answer, the way background evaluation does.
 constexpr char kFrontEndChecks[] = R"js(
-for (let i = 0; i < 600 && !(window.varkelDiagnostics && document.querySelector('[data-testid=view3d]')); i++) {
+const drawn = '[data-testid=view3d] canvas, [data-testid=view3d] .view3d-message';
+for (let i = 0; i < 600 && !(window.varkelDiagnostics && document.querySelector(drawn)); i++) {
   await new Promise((resolve) => setTimeout(resolve, 50));
 }
 const report = {
   workspace: document.querySelector('.workspace') ? 'shown' : null,
-  view: document.querySelector('[data-testid=view3d] canvas') ? 'webgl' : null,
+  view: document.querySelector('[data-testid=view3d] canvas')
+    ? 'webgl'
+    : document.querySelector('[data-testid=view3d]')?.textContent ?? null,
   bridge: typeof window.varkelHost?.invoke,
 };
 try {
@@ -69,6 +72,7 @@ try {
 } catch (error) {
   report.external = error.message;
 }
+report.refused = window.varkelPolicyViolations ?? null;
 return JSON.stringify(report);
 )js";
 
@@ -79,6 +83,7 @@ const nlohmann::json& expectedFrontEndReport() {
       {"bridge", "function"},
       {"worker", {{"parts", 0}}},
       {"external", "enlace no permitido"},
+      {"refused", nlohmann::json::array()},
   };
   return expected;
 }

@@ -108,7 +108,6 @@ export interface FlatPartJson {
   nominal: RegionJson;
   frame: Frame;
   openCuts?: Vec2[][];
-  path?: string[];
   /** Fingerprints of the whole part and of its outline, given by the core. */
   contentHash?: string;
   nominalHash?: string;
