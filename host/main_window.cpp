@@ -158,8 +158,8 @@ int showAndRun(WebKitWebView* view, WebKitUserContentManager* content, SelfTestM
   CommandServices services{dialog, launcher, findResourceDir};
   WebBridge bridge(content, view, services);
   if (selfTest) {
-    state.selfTest =
-        std::make_unique<SelfTest>(view, dialog, testMode, [&state](int code) { quit(&state, code); });
+    state.selfTest = std::make_unique<SelfTest>(view, dialog, testMode,
+                                                [&state](int code) { quit(&state, code); });
   }
 
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);

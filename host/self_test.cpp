@@ -147,9 +147,8 @@ void SelfTest::start() {
   if (started_) return;
   started_ = true;
   const char* checks = mode_ == SelfTestMode::kPage ? kFrontEndChecks : kPageChecks;
-  webkit_web_view_call_async_javascript_function(view_, checks, -1, nullptr, nullptr,
-                                                 "app://main/self-test.js", nullptr, onScriptDone,
-                                                 this);
+  webkit_web_view_call_async_javascript_function(
+      view_, checks, -1, nullptr, nullptr, "app://main/self-test.js", nullptr, onScriptDone, this);
 }
 
 void SelfTest::onScriptDone(GObject* source, GAsyncResult* result, gpointer data) {

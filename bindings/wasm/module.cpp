@@ -120,8 +120,8 @@ class Core {
   std::string review(const std::string& hiddenJson, bool manufacturing) {
     return reply([&] {
       varkel::Document doc = store_.present();
-      return varkel::reviewJson(doc, *view_.evaluateForView(doc, hiddenFrom(hiddenJson),
-                                                            manufacturing));
+      return varkel::reviewJson(doc,
+                                *view_.evaluateForView(doc, hiddenFrom(hiddenJson), manufacturing));
     });
   }
 

@@ -1,9 +1,9 @@
 // The evaluation pipeline: placement, hiding, voids, failures kept local, caching and warnings.
 #include "evaluate/evaluation.h"
-#include "evaluate/result_json.h"
 
 #include <gtest/gtest.h>
 
+#include "evaluate/result_json.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
