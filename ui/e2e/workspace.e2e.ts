@@ -74,6 +74,10 @@ describe('the workspace in a browser', () => {
     try {
       await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
       await waitForParts(page, 2);
+      // Two saves apart: the second one moves the first into the backup.
+      await page.waitForFunction(() =>
+        localStorage.getItem('varkel.doc')?.includes('Placa de prueba'),
+      );
       await page.getByLabel('Nombre').fill('Segunda');
       await page.waitForFunction(() => localStorage.getItem('varkel.doc')?.includes('Segunda'));
       await page.evaluate(() =>
