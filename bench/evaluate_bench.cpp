@@ -1,10 +1,12 @@
-// Evaluating a 100-shape model from cold, and again after an edit of one node.
+// Evaluating a 100-shape model from cold, again after an edit of one node, and writing the view
+// result the page reads.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <numbers>
 
 #include "evaluate/evaluation.h"
+#include "evaluate/result_json.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
@@ -118,6 +120,21 @@ void BM_EvaluateAfterOneEdit(benchmark::State& state) {
   state.counters["rebuilt_per_eval"] = static_cast<double>(cache.misses - misses);
 }
 BENCHMARK(BM_EvaluateAfterOneEdit)->Unit(benchmark::kMillisecond);
+
+// The text the page receives for one view result: every part with its content hashes.
+void BM_ViewResultText(benchmark::State& state) {
+  Model m = hundredShapes();
+  ViewEvaluator view;
+  ViewResultPtr result = view.evaluateForView(m.doc, {}, false);
+  size_t bytes = 0;
+  for (auto _ : state) {
+    Json out = toJson(*result, false);
+    addContentHashes(out);
+    bytes = jsonStringify(out).size();
+  }
+  state.counters["kbytes"] = static_cast<double>(bytes) / 1024;
+}
+BENCHMARK(BM_ViewResultText)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace varkel::bench

@@ -72,6 +72,32 @@ try {
 } catch (error) {
   report.external = error.message;
 }
+// A model opened the way the user opens one, then drawn by the 3D view.
+const frame = { origin: { x: 0, y: 0, z: 0 }, u: { x: 1, y: 0, z: 0 }, v: { x: 0, y: 1, z: 0 },
+  n: { x: 0, y: 0, z: 1 } };
+const square = { kind: 'polygon', outer: [{ x: 0, y: 0 }, { x: 80, y: 0 }, { x: 80, y: 60 },
+  { x: 0, y: 60 }], holes: [] };
+const model = { format: 'devav-varkel', version: 1, savedAt: '2026-01-01T00:00:00.000Z', doc: {
+  id: 'prueba', name: 'Prueba', rootId: 'r', joints: [], fit: { clearance: 0.1 },
+  material: { id: 'mdf-3', name: 'MDF', thickness: 3, kerf: 0.2 },
+  nodes: {
+    r: { id: 'r', name: 'Modelo', kind: 'group', placement: frame, visible: true, children: ['a', 'b'] },
+    a: { id: 'a', name: 'A', kind: 'shape', placement: frame, visible: true, source: square },
+    b: { id: 'b', name: 'B', kind: 'shape', visible: true, source: square,
+      placement: { ...frame, origin: { x: 0, y: 0, z: 40 } } },
+  } } };
+const input = document.querySelector('[data-testid=open-file]');
+if (input) {
+  const files = new DataTransfer();
+  files.items.add(new File([JSON.stringify(model)], 'prueba.varkel', { type: 'application/json' }));
+  input.files = files.files;
+  input.dispatchEvent(new Event('change', { bubbles: true }));
+}
+const view = document.querySelector('[data-testid=view3d]');
+for (let i = 0; i < 200 && view?.getAttribute('data-parts') !== '2'; i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+}
+report.drawn = view?.getAttribute('data-parts') ?? null;
 report.refused = window.varkelPolicyViolations ?? null;
 return JSON.stringify(report);
 )js";
@@ -83,6 +109,7 @@ const nlohmann::json& expectedFrontEndReport() {
       {"bridge", "function"},
       {"worker", {{"parts", 0}}},
       {"external", "enlace no permitido"},
+      {"drawn", "2"},
       {"refused", nlohmann::json::array()},
   };
   return expected;
