@@ -127,11 +127,7 @@ void BM_ViewResultText(benchmark::State& state) {
   ViewEvaluator view;
   ViewResultPtr result = view.evaluateForView(m.doc, {}, false);
   size_t bytes = 0;
-  for (auto _ : state) {
-    Json out = toJson(*result, false);
-    addContentHashes(out);
-    bytes = jsonStringify(out).size();
-  }
+  for (auto _ : state) bytes = viewResultText(*result, false).size();
   state.counters["kbytes"] = static_cast<double>(bytes) / 1024;
 }
 BENCHMARK(BM_ViewResultText)->Unit(benchmark::kMillisecond);

@@ -33,6 +33,18 @@ std::string reply(F&& f) {
   return varkel::jsonStringify(out);
 }
 
+// The same, for a result the core has already written as text.
+template <typename F>
+std::string replyText(F&& f) {
+  std::string text;
+  try {
+    text = f();
+  } catch (...) {
+    return reply([]() -> Json { throw; });
+  }
+  return "{\"ok\":true,\"result\":" + text + "}";
+}
+
 Json parsedArgs(const std::string& text) {
   auto args = varkel::parseJson(text);
   if (!args) throw varkel::DocumentError("los datos no son JSON válido");
@@ -58,14 +70,6 @@ std::string version() { return VARKEL_VERSION; }
 
 // One model being edited: its store, history and evaluation caches. The page holds one on the
 // interface thread; the worker only evaluates copies (Evaluator).
-Json resultJson(varkel::ViewEvaluator& view, const varkel::Document& doc,
-                const std::string& hiddenJson, bool manufacturing) {
-  Json out = varkel::toJson(*view.evaluateForView(doc, hiddenFrom(hiddenJson), manufacturing),
-                            manufacturing);
-  varkel::addContentHashes(out);
-  return out;
-}
-
 class Core {
  public:
   std::string apply(const std::string& command, const std::string& argsJson,
@@ -114,7 +118,11 @@ class Core {
 
   // The view result of the present document, each part with its content hashes.
   std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return reply([&] { return resultJson(view_, store_.present(), hiddenJson, manufacturing); });
+    return replyText([&] {
+      return varkel::viewResultText(
+          *view_.evaluateForView(store_.present(), hiddenFrom(hiddenJson), manufacturing),
+          manufacturing);
+    });
   }
   // The review items of the present document's view result (evaluated from the memo).
   std::string review(const std::string& hiddenJson, bool manufacturing) {
@@ -142,13 +150,12 @@ class Evaluator {
   }
   // {result, review} for the loaded document.
   std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return reply([&] {
+    return replyText([&] {
       if (!doc_) throw varkel::DocumentError("no hay ningún documento cargado para evaluar");
-      varkel::HiddenSet hidden = hiddenFrom(hiddenJson);
-      varkel::ViewResultPtr result = view_.evaluateForView(doc_, hidden, manufacturing);
-      Json out = varkel::toJson(*result, manufacturing);
-      varkel::addContentHashes(out);
-      return Json{{"result", std::move(out)}, {"review", varkel::reviewJson(doc_, *result)}};
+      varkel::ViewResultPtr result =
+          view_.evaluateForView(doc_, hiddenFrom(hiddenJson), manufacturing);
+      return "{\"result\":" + varkel::viewResultText(*result, manufacturing) +
+             ",\"review\":" + varkel::jsonStringify(varkel::reviewJson(doc_, *result)) + "}";
     });
   }
 

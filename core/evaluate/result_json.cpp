@@ -94,9 +94,11 @@ Json toJson(const CutStats& stats) {
               {"pieces", stats.pieces}};
 }
 
-Json toJson(const ViewResult& result, bool manufacturing) {
+namespace {
+
+// Every field of a view result but its assembly, in order.
+Json fieldsAfterAssembly(const ViewResult& result, bool manufacturing) {
   Json out = Json::object();
-  out["assembly"] = result.assembly ? toJson(*result.assembly) : Json(nullptr);
   out["warnings"] = Json(result.warnings);
   out["jointProblems"] = Json(result.jointProblems);
   out["error"] = result.error ? Json(*result.error) : Json(nullptr);
@@ -104,6 +106,16 @@ Json toJson(const ViewResult& result, bool manufacturing) {
     out["nesting"] = result.nesting ? toJson(*result.nesting) : Json(nullptr);
     out["stats"] = result.stats ? toJson(*result.stats) : Json(nullptr);
   }
+  return out;
+}
+
+}  // namespace
+
+Json toJson(const ViewResult& result, bool manufacturing) {
+  Json out = Json::object();
+  out["assembly"] = result.assembly ? toJson(*result.assembly) : Json(nullptr);
+  Json rest = fieldsAfterAssembly(result, manufacturing);
+  for (auto it = rest.begin(); it != rest.end(); ++it) out[it.key()] = std::move(it.value());
   return out;
 }
 
@@ -119,6 +131,47 @@ void addContentHashes(Json& viewResult) {
       part["contentHash"] = contentHash(whole);
     }
   }
+}
+
+namespace {
+
+// A part's text with its hashes as the last two fields, exactly as addContentHashes writes them.
+std::string hashedPartText(const FlatPart& part) {
+  std::string text = jsonStringify(toJson(part));
+  const std::string whole = contentHash(text);
+  const std::string nominal = contentHash(jsonStringify(toJson(part.nominal)));
+  text.pop_back();  // the closing brace
+  text += ",\"nominalHash\":\"" + nominal + "\",\"contentHash\":\"" + whole + "\"}";
+  return text;
+}
+
+void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts) {
+  out += '[';
+  for (size_t i = 0; i < parts.size(); ++i) {
+    if (i > 0) out += ',';
+    out += hashedPartText(*parts[i]);
+  }
+  out += ']';
+}
+
+}  // namespace
+
+std::string viewResultText(const ViewResult& result, bool manufacturing) {
+  std::string out = "{\"assembly\":";
+  if (const auto& a = result.assembly) {
+    out += "{\"id\":" + jsonStringify(Json(a->id)) + ",\"label\":" + jsonStringify(Json(a->label));
+    out += ",\"parts\":";
+    appendParts(out, a->parts);
+    out += ",\"voids\":";
+    appendParts(out, a->voids);
+    out += ",\"connectors\":[],\"size\":" + jsonStringify(toJson(a->size));
+    out += ",\"crossings\":" + jsonStringify(Json(a->crossings)) + "}";
+  } else {
+    out += "null";
+  }
+  const std::string rest = jsonStringify(fieldsAfterAssembly(result, manufacturing));
+  out += rest.size() > 2 ? "," + rest.substr(1) : "}";
+  return out;
 }
 
 }  // namespace varkel

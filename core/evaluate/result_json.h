@@ -15,4 +15,8 @@ Json toJson(const ViewResult& result, bool manufacturing);
 // `nominalHash` of its outline, so a reader holding copies can keep what did not change.
 void addContentHashes(Json& viewResult);
 
+// The text of toJson(result) with the content hashes added, each part written only once: what the
+// page reads after every evaluation.
+std::string viewResultText(const ViewResult& result, bool manufacturing);
+
 }  // namespace varkel

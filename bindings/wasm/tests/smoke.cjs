@@ -125,6 +125,8 @@ function checkCore(core) {
   check(restored.ok && restored.result.problem ===
     'el último guardado estaba dañado; se recuperó el respaldo anterior', 'backup restored');
   const evaluator = new core.Evaluator();
+  const early = JSON.parse(evaluator.evaluate('[]', false));
+  check(!early.ok && early.errorClass === 'DocumentError', 'nothing loaded to evaluate');
   check(JSON.parse(evaluator.load(model.snapshot())).ok, 'worker load');
   const background = JSON.parse(evaluator.evaluate('[]', true));
   const here = JSON.parse(model.evaluate('[]', true)).result;

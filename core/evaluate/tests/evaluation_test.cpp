@@ -354,6 +354,22 @@ TEST(Evaluation, ContentHashesFollowWhatChanged) {
   EXPECT_EQ(after[0], before[0]) << a << " did not change";
   EXPECT_NE(after[1].first, before[1].first) << "moving a part changes the part";
   EXPECT_EQ(after[1].second, before[1].second) << "but not its outline";
+
+  // The page's text is that JSON, written in one pass, in both modes, with voids and without parts.
+  Document withVoid = addChild(moved, moved->rootId(),
+                               makeShapeNode("Hueco", rect(5, 5, 2, 2))->with("role", "void"));
+  for (const Document& doc : {withVoid, Model().doc}) {
+    for (bool manufacturing : {false, true}) {
+      ViewEvaluator view;
+      ViewResultPtr result = view.evaluateForView(doc, {}, manufacturing);
+      Json expected = toJson(*result, manufacturing);
+      addContentHashes(expected);
+      EXPECT_EQ(viewResultText(*result, manufacturing), jsonStringify(expected));
+    }
+  }
+  ViewResult failed;
+  failed.error = "sin piezas";
+  EXPECT_EQ(viewResultText(failed, false), jsonStringify(toJson(failed, false)));
 }
 
 TEST(Evaluation, DocumentWarningsInOrder) {
