@@ -121,6 +121,22 @@ void BM_EvaluateAfterOneEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateAfterOneEdit)->Unit(benchmark::kMillisecond);
 
+// A rename gives a new document record whose nodes are all cached: what is left is the assembly.
+void BM_ViewAfterRename(benchmark::State& state) {
+  Model m = hundredShapes();
+  ViewEvaluator view;
+  view.evaluateForView(m.doc, {}, false);
+  Document doc = m.doc;
+  int n = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc = doc->withField("name", "Banco " + std::to_string(++n));
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(view.evaluateForView(doc, {}, false));
+  }
+}
+BENCHMARK(BM_ViewAfterRename)->Unit(benchmark::kMillisecond);
+
 // The text the page receives for one view result: every part with its content hashes.
 void BM_ViewResultText(benchmark::State& state) {
   Model m = hundredShapes();

@@ -1,7 +1,10 @@
 // Writes parts, assemblies and view results field by field, optional fields only when present.
 #include "evaluate/result_json.h"
 
+#include <cmath>
+
 #include "kernel/geometry_json.h"
+#include "support/js_number.h"
 #include "support/text.h"
 
 namespace varkel {
@@ -22,16 +25,11 @@ Json parts(const std::vector<FlatPartPtr>& list) {
 
 }  // namespace
 
-Json toJson(const FlatPart& part) {
+namespace {
+
+// The fields of a part after `frame`, present only when the part has them.
+Json optionalFields(const FlatPart& part) {
   Json out = Json::object();
-  out["id"] = part.id;
-  out["label"] = part.label;
-  out["materialId"] = part.materialId;
-  out["thickness"] = part.thickness;
-  out["nominal"] = toJson(part.nominal);
-  out["openCuts"] = polylines(part.openCuts);
-  out["engrave"] = polylines(part.engrave);
-  out["frame"] = toJson(part.frame);
   if (part.number) out["number"] = Json{{"n", part.number->n}, {"count", part.number->count}};
   if (part.activeEdges) {
     Json spans = Json::array();
@@ -45,6 +43,23 @@ Json toJson(const FlatPart& part) {
                             {"axis", &part.axis}}) {
     if (!value->is_null()) out[key] = *value;
   }
+  return out;
+}
+
+}  // namespace
+
+Json toJson(const FlatPart& part) {
+  Json out = Json::object();
+  out["id"] = part.id;
+  out["label"] = part.label;
+  out["materialId"] = part.materialId;
+  out["thickness"] = part.thickness;
+  out["nominal"] = toJson(part.nominal);
+  out["openCuts"] = polylines(part.openCuts);
+  out["engrave"] = polylines(part.engrave);
+  out["frame"] = toJson(part.frame);
+  Json rest = optionalFields(part);
+  for (auto it = rest.begin(); it != rest.end(); ++it) out[it.key()] = std::move(it.value());
   return out;
 }
 
@@ -135,13 +150,59 @@ void addContentHashes(Json& viewResult) {
 
 namespace {
 
+void appendNumber(std::string& out, double x) {
+  if (std::isfinite(x)) {
+    appendJsNumber(out, x);
+  } else {
+    out += "null";
+  }
+}
+
+// Points as toJson writes them, straight into the text: they are most of a part.
+void appendPoints(std::string& out, const std::vector<Vec2>& points) {
+  out += '[';
+  for (size_t i = 0; i < points.size(); ++i) {
+    out += i > 0 ? ",{\"x\":" : "{\"x\":";
+    appendNumber(out, points[i].x);
+    out += ",\"y\":";
+    appendNumber(out, points[i].y);
+    out += '}';
+  }
+  out += ']';
+}
+
+void appendLines(std::string& out, const std::vector<std::vector<Vec2>>& lines) {
+  out += '[';
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i > 0) out += ',';
+    appendPoints(out, lines[i]);
+  }
+  out += ']';
+}
+
 // A part's text with its hashes as the last two fields, exactly as addContentHashes writes them.
 std::string hashedPartText(const FlatPart& part) {
-  std::string text = jsonStringify(toJson(part));
+  std::string nominal = "{\"outer\":";
+  appendPoints(nominal, part.nominal.outer);
+  nominal += ",\"holes\":";
+  appendLines(nominal, part.nominal.holes);
+  nominal += '}';
+
+  std::string text = "{\"id\":" + jsonQuote(part.id) + ",\"label\":" + jsonQuote(part.label) +
+                     ",\"materialId\":" + jsonQuote(part.materialId) + ",\"thickness\":";
+  appendNumber(text, part.thickness);
+  text += ",\"nominal\":" + nominal + ",\"openCuts\":";
+  appendLines(text, part.openCuts);
+  text += ",\"engrave\":";
+  appendLines(text, part.engrave);
+  text += ",\"frame\":" + jsonStringify(toJson(part.frame));
+  const std::string rest = jsonStringify(optionalFields(part));
+  if (rest.size() > 2) text += "," + rest.substr(1, rest.size() - 2);
+  text += '}';
+
   const std::string whole = contentHash(text);
-  const std::string nominal = contentHash(jsonStringify(toJson(part.nominal)));
-  text.pop_back();  // the closing brace
-  text += ",\"nominalHash\":\"" + nominal + "\",\"contentHash\":\"" + whole + "\"}";
+  text.pop_back();
+  text += ",\"nominalHash\":\"" + contentHash(nominal) + "\",\"contentHash\":\"" + whole + "\"}";
   return text;
 }
 

@@ -20,6 +20,14 @@ std::string jsNumber(double x) {
   return builder.Finalize();
 }
 
+void appendJsNumber(std::string& out, double x) {
+  char buffer[64];
+  double_conversion::StringBuilder builder(buffer, sizeof buffer);
+  converter().ToShortest(x, &builder);
+  const int length = builder.position();
+  out.append(builder.Finalize(), static_cast<size_t>(length));
+}
+
 std::string jsToFixed(double x, int digits) {
   if (digits < 0) digits = 0;
   if (digits > 100) digits = 100;

@@ -7,6 +7,8 @@ namespace varkel {
 
 // String(x): shortest round-trip form, JavaScript's exponent rules, -0 as "0".
 std::string jsNumber(double x);
+// The same text appended to `out`, without a string of its own: for writers of many numbers.
+void appendJsNumber(std::string& out, double x);
 
 // x.toFixed(digits) for digits in [0, 100].
 std::string jsToFixed(double x, int digits);

@@ -62,14 +62,18 @@ void appendScalar(std::string& out, const Json& v) {
       appendQuoted(out, v.get_ref<const std::string&>());
       break;
     case Json::value_t::number_integer:
-      out += jsNumber(static_cast<double>(v.get<int64_t>()));
+      appendJsNumber(out, static_cast<double>(v.get<int64_t>()));
       break;
     case Json::value_t::number_unsigned:
-      out += jsNumber(static_cast<double>(v.get<uint64_t>()));
+      appendJsNumber(out, static_cast<double>(v.get<uint64_t>()));
       break;
     case Json::value_t::number_float: {
       double d = v.get<double>();
-      out += std::isfinite(d) ? jsNumber(d) : "null";
+      if (std::isfinite(d)) {
+        appendJsNumber(out, d);
+      } else {
+        out += "null";
+      }
       break;
     }
     default:

@@ -121,12 +121,12 @@ describe('the workspace in a browser', () => {
   it('moves a slow model to the worker and shows its answer', async () => {
     const { page, context, problems } = await openTab(browser, served.url);
     try {
-      await openFile(page, 'pesado.varkel', heavyModel(60));
-      await waitForParts(page, 60);
+      await openFile(page, 'pesado.varkel', heavyModel(100));
+      await waitForParts(page, 100);
       await page.getByLabel('Nombre').fill('Modelo pesado 2');
       // The next evaluation runs in the worker; its answer replaces the previous result.
       await expect.poll(() => page.workers().length, { timeout: 20_000 }).toBe(1);
-      await waitForParts(page, 60);
+      await waitForParts(page, 100);
       expect(problems).toEqual([]);
     } finally {
       await context.close();
