@@ -55,6 +55,12 @@ describe('the workspace in a browser', () => {
       expect(await name.inputValue()).toBe('Placa de prueba');
       await page.getByTitle('Rehacer · Ctrl+Shift+Z').click();
       expect(await name.inputValue()).toBe('Placa cambiada');
+      // The keys work outside text fields; inside the name field they belong to its text.
+      await page.getByTestId('view3d').click({ position: { x: 5, y: 5 } });
+      await page.keyboard.press('Control+z');
+      expect(await name.inputValue()).toBe('Placa de prueba');
+      await page.keyboard.press('Control+y');
+      expect(await name.inputValue()).toBe('Placa cambiada');
 
       // The automatic save follows 800 ms after the last change.
       await page.waitForFunction(() =>

@@ -10,6 +10,7 @@ import {
   viewStore,
 } from '../state/stores';
 import { Header } from './Header';
+import { listenForHistoryKeys } from './historyKeys';
 
 const View3D = lazy(() => import('../view3d/View3D').then((m) => ({ default: m.View3D })));
 
@@ -95,6 +96,7 @@ function AssemblyPane() {
 
 export default function Workspace() {
   useEffect(startOnce, []);
+  useEffect(() => listenForHistoryKeys(window, documentStore.getState()), []);
   // The selection never outlives the nodes it names.
   const nodes = useDocument((s) => s.present.nodes);
   useEffect(() => {
