@@ -134,20 +134,6 @@ Json toJson(const ViewResult& result, bool manufacturing) {
   return out;
 }
 
-void addContentHashes(Json& viewResult) {
-  auto assembly = viewResult.find("assembly");
-  if (assembly == viewResult.end() || !assembly->is_object()) return;
-  for (const char* list : {"parts", "voids"}) {
-    auto parts = assembly->find(list);
-    if (parts == assembly->end()) continue;
-    for (Json& part : *parts) {
-      const std::string whole = jsonStringify(part);
-      part["nominalHash"] = contentHash(jsonStringify(part["nominal"]));
-      part["contentHash"] = contentHash(whole);
-    }
-  }
-}
-
 namespace {
 
 void appendNumber(std::string& out, double x) {
@@ -180,7 +166,8 @@ void appendLines(std::string& out, const std::vector<std::vector<Vec2>>& lines) 
   out += ']';
 }
 
-// A part's text with its hashes as the last two fields, exactly as addContentHashes writes them.
+// A part's text with `nominalHash` (of its outline's text) and `contentHash` (of the part's text
+// before the hashes) as its last two fields.
 std::string hashedPartText(const FlatPart& part) {
   std::string nominal = "{\"outer\":";
   appendPoints(nominal, part.nominal.outer);
@@ -220,7 +207,7 @@ void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts) {
 std::string viewResultText(const ViewResult& result, bool manufacturing) {
   std::string out = "{\"assembly\":";
   if (const auto& a = result.assembly) {
-    out += "{\"id\":" + jsonStringify(Json(a->id)) + ",\"label\":" + jsonStringify(Json(a->label));
+    out += "{\"id\":" + jsonQuote(a->id) + ",\"label\":" + jsonQuote(a->label);
     out += ",\"parts\":";
     appendParts(out, a->parts);
     out += ",\"voids\":";

@@ -11,12 +11,9 @@ Json toJson(const SheetLayout& layout);
 Json toJson(const CutStats& stats);
 Json toJson(const ViewResult& result, bool manufacturing);
 
-// Gives every part and void of a view result's JSON a `contentHash` of the whole part and a
-// `nominalHash` of its outline, so a reader holding copies can keep what did not change.
-void addContentHashes(Json& viewResult);
-
-// The text of toJson(result) with the content hashes added, each part written only once: what the
-// page reads after every evaluation.
+// The text of toJson(result), every part and void carrying a `contentHash` of the whole part and a
+// `nominalHash` of its outline, so a reader holding copies can keep what did not change. Each part
+// is written only once: this is what the page reads after every evaluation.
 std::string viewResultText(const ViewResult& result, bool manufacturing);
 
 }  // namespace varkel

@@ -8,6 +8,7 @@
 #include "model/materials.h"
 #include "model/tree_ops.h"
 #include "support/errors.h"
+#include "support/text.h"
 
 namespace varkel {
 namespace {
@@ -324,6 +325,20 @@ TEST(Evaluation, ViewResultsAreMemoisedPerDocumentAndHiddenSet) {
   EXPECT_TRUE(none->warnings.empty());
   EXPECT_FALSE(none->nesting);
   EXPECT_FALSE(none->stats);
+}
+
+// The hashes as a reader would compute them from the JSON form: of each part's text, and of its
+// outline's text.
+void addContentHashes(Json& viewResult) {
+  Json& assembly = viewResult["assembly"];
+  if (!assembly.is_object()) return;
+  for (const char* list : {"parts", "voids"}) {
+    for (Json& part : assembly[list]) {
+      const std::string whole = jsonStringify(part);
+      part["nominalHash"] = contentHash(jsonStringify(part["nominal"]));
+      part["contentHash"] = contentHash(whole);
+    }
+  }
 }
 
 TEST(Evaluation, ContentHashesFollowWhatChanged) {
