@@ -78,6 +78,18 @@ export interface Tab {
 export async function openTab(browser: Browser, url: string): Promise<Tab> {
   const context = await browser.newContext({ acceptDownloads: true });
   const page = await context.newPage();
+  // Toasts close after a few seconds; on a busy machine drawing can take longer than that, so
+  // every toast text is recorded as it appears and tests look it up afterwards.
+  await page.addInitScript(() => {
+    const seen: string[] = [];
+    (window as unknown as { varkelToasts: string[] }).varkelToasts = seen;
+    new MutationObserver(() => {
+      for (const element of document.querySelectorAll('.message.toast')) {
+        const text = element.textContent ?? '';
+        if (text && seen[seen.length - 1] !== text) seen.push(text);
+      }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+  });
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(`pageerror: ${error.message}`));
   page.on('console', (message) => {
@@ -85,6 +97,18 @@ export async function openTab(browser: Browser, url: string): Promise<Tab> {
   });
   await page.goto(url);
   return { page, context, problems };
+}
+
+/** Waits until a toast containing `text` has been shown since the page loaded. */
+export async function waitForToast(page: Page, text: string): Promise<void> {
+  await page.waitForFunction(
+    (wanted) =>
+      (window as unknown as { varkelToasts?: string[] }).varkelToasts?.some((seen) =>
+        seen.includes(wanted),
+      ) ?? false,
+    text,
+    { timeout: 30_000 },
+  );
 }
 
 /** Waits until the 3D view draws `count` parts. */

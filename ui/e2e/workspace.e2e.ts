@@ -4,7 +4,15 @@ import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openTab, repoRoot, servePage, waitForParts, type Served } from './harness';
+import {
+  launchBrowser,
+  openTab,
+  repoRoot,
+  servePage,
+  waitForParts,
+  waitForToast,
+  type Served,
+} from './harness';
 import { heavyModel } from './models';
 
 const fixture = path.join(repoRoot, 'cli/tests/placa.varkel');
@@ -16,8 +24,6 @@ async function openFile(page: Page, name: string, text: string): Promise<void> {
     buffer: Buffer.from(text),
   });
 }
-
-const toast = (page: Page) => page.locator('.message.toast');
 
 let served: Served;
 let browser: Browser;
@@ -44,7 +50,7 @@ describe('the workspace in a browser', () => {
 
       await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
       await waitForParts(page, 2);
-      expect(await toast(page).textContent()).toContain('abierto «Placa de prueba»');
+      await waitForToast(page, 'abierto «Placa de prueba»');
       expect(await page.getByTestId('part-count').textContent()).toBe('Piezas 2');
       const name = page.getByLabel('Nombre');
       expect(await name.inputValue()).toBe('Placa de prueba');
@@ -91,7 +97,8 @@ describe('the workspace in a browser', () => {
       );
       await page.reload();
       await waitForParts(page, 2);
-      expect(await toast(page).textContent()).toContain(
+      await waitForToast(
+        page,
         'el último guardado estaba dañado; se recuperó el respaldo anterior',
       );
       expect(await page.getByLabel('Nombre').inputValue()).toBe('Placa de prueba');
@@ -112,12 +119,10 @@ describe('the workspace in a browser', () => {
       expect(file.suggestedFilename()).toBe('Placa de prueba.varkel');
       const saved = JSON.parse(readFileSync(await file.path(), 'utf8'));
       expect(Object.keys(saved.doc.nodes).sort()).toEqual(['raiz1', 's2', 's3']);
-      expect(await toast(page).textContent()).toContain(
-        'Archivo guardado. Revisá Descargas del navegador.',
-      );
+      await waitForToast(page, 'Archivo guardado. Revisá Descargas del navegador.');
 
       await openFile(page, 'roto.varkel', '{"format": "devav-varkel"');
-      await expect.poll(() => toast(page).textContent()).toContain('el archivo no es JSON');
+      await waitForToast(page, 'el archivo no es JSON');
       await waitForParts(page, 2);
     } finally {
       await context.close();
