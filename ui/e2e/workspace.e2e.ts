@@ -53,20 +53,20 @@ describe('the workspace in a browser', () => {
       await waitForToast(page, 'abierto «Placa de prueba»');
       expect(await page.getByTestId('part-count').textContent()).toBe('Piezas 2');
       const name = page.getByLabel('Nombre');
-      expect(await name.inputValue()).toBe('Placa de prueba');
+      await expect.poll(() => name.inputValue()).toBe('Placa de prueba');
 
       await name.fill('Placa cambiada');
       const undo = page.getByTitle('Deshacer · Ctrl+Z');
       await undo.click();
-      expect(await name.inputValue()).toBe('Placa de prueba');
+      await expect.poll(() => name.inputValue()).toBe('Placa de prueba');
       await page.getByTitle('Rehacer · Ctrl+Shift+Z').click();
-      expect(await name.inputValue()).toBe('Placa cambiada');
+      await expect.poll(() => name.inputValue()).toBe('Placa cambiada');
       // The keys work outside text fields; inside the name field they belong to its text.
       await page.getByTestId('view3d').click({ position: { x: 5, y: 5 } });
       await page.keyboard.press('Control+z');
-      expect(await name.inputValue()).toBe('Placa de prueba');
+      await expect.poll(() => name.inputValue()).toBe('Placa de prueba');
       await page.keyboard.press('Control+y');
-      expect(await name.inputValue()).toBe('Placa cambiada');
+      await expect.poll(() => name.inputValue()).toBe('Placa cambiada');
 
       // The automatic save follows 800 ms after the last change.
       await page.waitForFunction(() =>
@@ -74,7 +74,7 @@ describe('the workspace in a browser', () => {
       );
       await page.reload();
       await waitForParts(page, 2);
-      expect(await page.getByLabel('Nombre').inputValue()).toBe('Placa cambiada');
+      await expect.poll(() => page.getByLabel('Nombre').inputValue()).toBe('Placa cambiada');
       expect(problems).toEqual([]);
     } finally {
       await context.close();
@@ -101,7 +101,7 @@ describe('the workspace in a browser', () => {
         page,
         'el último guardado estaba dañado; se recuperó el respaldo anterior',
       );
-      expect(await page.getByLabel('Nombre').inputValue()).toBe('Placa de prueba');
+      await expect.poll(() => page.getByLabel('Nombre').inputValue()).toBe('Placa de prueba');
       expect(problems).toEqual([]);
     } finally {
       await context.close();
@@ -149,7 +149,9 @@ describe('the workspace in a browser', () => {
     try {
       await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
       await waitForParts(page, 2);
-      await page.waitForFunction(() => localStorage.getItem('varkel.doc') !== null);
+      await page.waitForFunction(() =>
+        localStorage.getItem('varkel.doc')?.includes('Placa de prueba'),
+      );
       const saved = await page.evaluate(() => localStorage.getItem('varkel.doc'));
       await page.route(/Workspace-[^/]*\.js$/, (route) => route.abort());
       await page.reload();
