@@ -6,10 +6,10 @@
 #include <numbers>
 
 #include "evaluate/evaluation.h"
-#include "evaluate/result_json.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
+#include "session/result_json.h"
 
 namespace varkel::bench {
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "evaluate/evaluation.h"
-#include "evaluate/result_json.h"
 #include "fabrication/cut_files.h"
 #include "fabrication/review.h"
 #include "fabrication/sheet_pdf.h"
 #include "kernel/kernel_ops.h"
 #include "model/bundle.h"
 #include "model/model_file.h"
+#include "session/result_json.h"
+#include "session/view_evaluator.h"
 #include "support/errors.h"
 #include "support/json.h"
 

@@ -4,13 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "evaluate/evaluation.h"
-#include "evaluate/result_json.h"
-#include "fabrication/review.h"
 #include "kernel/kernel_ops.h"
-#include "model/commands.h"
-#include "model/history.h"
-#include "model/model_file.h"
+#include "session/page_session.h"
 #include "support/errors.h"
 #include "support/js_number.h"
 #include "support/json.h"
@@ -45,31 +40,14 @@ std::string replyText(F&& f) {
   return "{\"ok\":true,\"result\":" + text + "}";
 }
 
-Json parsedArgs(const std::string& text) {
-  auto args = varkel::parseJson(text);
-  if (!args) throw varkel::DocumentError("los datos no son JSON válido");
-  return *args;
-}
-
-varkel::HiddenSet hiddenFrom(const std::string& text) {
-  varkel::HiddenSet hidden;
-  Json list = parsedArgs(text.empty() ? "[]" : text);
-  if (list.is_array()) {
-    for (const Json& id : list) {
-      if (id.is_string()) hidden.insert(id.get<std::string>());
-    }
-  }
-  return hidden;
-}
-
 std::string kernelOp(const std::string& op, const std::string& argsJson) {
-  return reply([&] { return varkel::runKernelOp(op, parsedArgs(argsJson)); });
+  return reply([&] { return varkel::runKernelOp(op, varkel::parsePageArguments(argsJson)); });
 }
 
 std::string version() { return VARKEL_VERSION; }
 
-// One model being edited: its store, history and evaluation caches. The page holds one on the
-// interface thread; the worker only evaluates copies (Evaluator).
+// One model being edited. The page holds one on the interface thread; the worker only evaluates
+// copies (Evaluator).
 class Core {
  public:
   std::string apply(const std::string& command, const std::string& argsJson,
@@ -77,91 +55,59 @@ class Core {
     return reply([&] {
       std::optional<std::string> key;
       if (!historyKey.empty()) key = historyKey;
-      return varkel::applyCommand(store_, command, parsedArgs(argsJson), key, nowMs);
+      return session_.apply(command, varkel::parsePageArguments(argsJson), key, nowMs);
     });
   }
-  void beginGesture(const std::string& key) { store_.beginGesture(key); }
-  void endGesture() { store_.endGesture(); }
-  bool undo() { return store_.undo(); }
-  bool redo() { return store_.redo(); }
-  bool canUndo() const { return store_.canUndo(); }
-  bool canRedo() const { return store_.canRedo(); }
-  double revision() const { return static_cast<double>(store_.revision()); }
-  std::string takeWarnings() { return varkel::jsonStringify(Json(store_.takeWarnings())); }
-
-  // The present document as JSON, for the page to read after a revision change.
-  std::string snapshot() const { return varkel::jsonStringify(store_.present()->toJson()); }
+  void beginGesture(const std::string& key) { session_.beginGesture(key); }
+  void endGesture() { session_.endGesture(); }
+  bool undo() { return session_.undo(); }
+  bool redo() { return session_.redo(); }
+  bool canUndo() const { return session_.canUndo(); }
+  bool canRedo() const { return session_.canRedo(); }
+  double revision() const { return static_cast<double>(session_.revision()); }
+  std::string takeWarnings() { return varkel::jsonStringify(Json(session_.takeWarnings())); }
+  std::string snapshot() const { return session_.snapshot(); }
   std::string modelText(double nowMs, bool pretty) const {
-    return varkel::serializeModel(store_.present(), nowMs, pretty);
+    return session_.modelText(nowMs, pretty);
   }
-  std::string modelFileName() const { return varkel::modelFileName(store_.present()); }
-
-  // Opens a model file: the history starts again around it.
+  std::string modelFileName() const { return session_.modelFileName(); }
   std::string open(const std::string& text) {
-    return reply([&] {
-      store_.reset(varkel::parseModel(text));
-      return Json{{"name", store_.present()->name()}, {"revision", revision()}};
-    });
+    return reply([&] { return session_.open(text); });
   }
-  void reset() { store_.reset(); }
-  // Restores the automatic save and its backup; the reply says what was recovered.
+  void reset() { session_.reset(); }
   std::string restore(const std::string& saved, const std::string& backup) {
-    return reply([&] {
-      auto restored = varkel::restoreSaved(saved.empty() ? std::nullopt : std::optional(saved),
-                                           backup.empty() ? std::nullopt : std::optional(backup));
-      if (!restored) return Json{{"restored", false}};
-      store_.reset(restored->doc);
-      return Json{{"restored", true},
-                  {"problem", restored->problem ? Json(*restored->problem) : Json(nullptr)}};
-    });
+    return reply([&] { return session_.restore(saved, backup); });
   }
-
-  // The view result of the present document, each part with its content hashes.
   std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return replyText([&] {
-      return varkel::viewResultText(
-          *view_.evaluateForView(store_.present(), hiddenFrom(hiddenJson), manufacturing),
-          manufacturing);
-    });
+    return replyText(
+        [&] { return session_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); });
   }
-  // The review items of the present document's view result (evaluated from the memo).
   std::string review(const std::string& hiddenJson, bool manufacturing) {
-    return reply([&] {
-      varkel::Document doc = store_.present();
-      return varkel::reviewJson(doc,
-                                *view_.evaluateForView(doc, hiddenFrom(hiddenJson), manufacturing));
-    });
+    return reply(
+        [&] { return session_.review(varkel::parseHiddenSet(hiddenJson), manufacturing); });
   }
 
  private:
-  varkel::DocumentStore store_;
-  varkel::ViewEvaluator view_;
+  varkel::PageSession session_;
 };
 
-// The background evaluator (the worker's side): it holds one document copy, replaced only when the
-// page sends another record, so its caches keep answering for the copy it has.
+// The background evaluator (the worker's side).
 class Evaluator {
  public:
   std::string load(const std::string& docJson) {
     return reply([&] {
-      doc_ = varkel::DocumentData::fromJson(parsedArgs(docJson));
+      evaluator_.load(varkel::parsePageArguments(docJson));
       return Json(nullptr);
     });
   }
   // {result, review} for the loaded document.
   std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return replyText([&] {
-      if (!doc_) throw varkel::DocumentError("no hay ningún documento cargado para evaluar");
-      varkel::ViewResultPtr result =
-          view_.evaluateForView(doc_, hiddenFrom(hiddenJson), manufacturing);
-      return "{\"result\":" + varkel::viewResultText(*result, manufacturing) +
-             ",\"review\":" + varkel::jsonStringify(varkel::reviewJson(doc_, *result)) + "}";
-    });
+    return replyText(
+        [&] { return evaluator_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); });
   }
 
  private:
-  varkel::Document doc_;
-  varkel::ViewEvaluator view_;
+  varkel::PageEvaluator evaluator_;
 };
 
 }  // namespace

@@ -9,9 +9,10 @@
 
 #include "evaluate/node_parts.h"
 #include "evaluate/numbering.h"
-#include "evaluate/stages.h"
-#include "fabrication/nesting.h"
-#include "fabrication/toolpath.h"
+#include "evaluate/patterns.h"
+#include "generators/registry.h"
+#include "joinery/crossings.h"
+#include "joinery/mates.h"
 #include "kernel/region_ops.h"
 #include "model/materials.h"
 #include "model/part_paths.h"
@@ -137,8 +138,8 @@ class Walk {
     return options_.hidden && options_.hidden->count(id) > 0;
   }
 
-  void report(const std::string& text) const {
-    if (options_.onProblem) options_.onProblem(text);
+  void report(const Node& node, const std::string& text) const {
+    if (options_.onProblem) options_.onProblem({prefixed(node.name(), text), {node.id()}, {}, {}});
   }
 
   // Repeated nodes of visible path patterns are drawn only by their pattern.
@@ -192,16 +193,16 @@ class Walk {
     const NodePtr* repeated =
         of && of->is_string() ? doc_->findNode(of->get<std::string>()) : nullptr;
     if (!repeated) {
-      report(prefixed(pattern.name(), "repite a una pieza que ya no está"));
+      report(pattern, "repite a una pieza que ya no está");
       return;
     }
     if (beingExpanded(v.expansion, pattern.id())) {
-      report(prefixed(pattern.name(), "se repite a sí mismo"));
+      report(pattern, "se repite a sí mismo");
       return;
     }
     PatternCopies copies = patternCopies(doc_, pattern, frame);
     if (copies.problem) {
-      report(prefixed(pattern.name(), *copies.problem));
+      report(pattern, *copies.problem);
       return;
     }
     std::unordered_set<std::string> set{(*repeated)->id()};
@@ -352,13 +353,13 @@ std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Documen
   if (hit != table.end() && hit->second.node.lock() == node) {
     ++cache->hits;
     if (onProblem) {
-      for (const std::string& p : hit->second.problems) onProblem(p);
+      for (const ProblemReport& p : hit->second.problems) onProblem(p);
     }
     return hit->second.parts;
   }
   ++cache->misses;
   EvaluationCache::Entry entry{node, {}, {}};
-  entry.parts = buildNodeParts(*node, doc, [&](const std::string& p) {
+  entry.parts = buildNodeParts(*node, doc, [&](const ProblemReport& p) {
     entry.problems.push_back(p);
     if (onProblem) onProblem(p);
   });
@@ -414,7 +415,8 @@ Assembly evaluateDocument(const Document& doc, const EvaluateOptions& options) {
   for (const FlatPartPtr& p : parts) {
     (walk.voidParts.count(p.get()) ? assembly.voids : solids).push_back(p);
   }
-  JoinResult joined = applyJoints(joinedDoc, solids, options.cache, options.onProblem);
+  JoinResult joined = applyJoints(
+      joinedDoc, solids, options.cache ? &options.cache->joints : nullptr, options.onProblem);
   std::vector<FlatPartPtr> cut = subtractVoids(doc, joined.parts, assembly.voids);
   const Json* numbering = doc->field("numbering");
   bool engrave = !(numbering && numbering->is_boolean() && !numbering->get<bool>());
@@ -484,10 +486,11 @@ std::vector<std::string> documentWarnings(const Document& doc) {
             "desde el lienzo, o levantá sobre él una Pared curva."));
       }
     }
-    if (kind == "box" || kind == "house") {
+    const GeneratorEntry* generator = findGenerator(kind);
+    if (generator && generator->fingerWidth > 0) {
       const Json* params = member(source, "params");
       double finger =
-          numberOr(params ? member(*params, "fingerWidth") : nullptr, kind == "box" ? 15 : 14);
+          numberOr(params ? member(*params, "fingerWidth") : nullptr, generator->fingerWidth);
       if (finger < 2.5 * base.thickness) {
         warnings.push_back(prefixed(
             n->name(), "diente de " + jsNumber(finger) + " mm con material de " +
@@ -498,91 +501,6 @@ std::vector<std::string> documentWarnings(const Document& doc) {
     }
   }
   return warnings;
-}
-
-Document resolveLidBindings(const Document& doc) {
-  bool anyLid = false;
-  for (const NodePtr& n : doc->nodes().ordered()) {
-    std::string kind = n->sourceKind();
-    anyLid = anyLid || kind == "t-lid" || kind == "stepped-lid";
-  }
-  if (!anyLid) return doc;
-  EvaluationCache cache;
-  EvaluateOptions options;
-  options.cache = &cache;
-  options.rawOnly = true;
-  Assembly raw = evaluateDocument(doc, options);
-  std::vector<LidBinding> found = findLidBindings(doc, raw.parts);
-  const Json* existing = doc->field("tLidBindings");
-  Json bindings = existing && existing->is_array() ? *existing : Json::array();
-  size_t before = bindings.size();
-  for (const LidBinding& b : found) {
-    bool known = false;
-    for (const Json& e : bindings) {
-      known = known || (member(e, "lidId") && e["lidId"] == b.lidId && member(e, "panelId") &&
-                        e["panelId"] == b.panelId);
-    }
-    if (!known) {
-      bindings.push_back(Json{
-          {"lidId", b.lidId}, {"panelId", b.panelId}, {"at", Json{{"x", b.at.x}, {"y", b.at.y}}}});
-    }
-  }
-  if (bindings.size() == before) return doc;
-  return doc->withField("tLidBindings", std::move(bindings));
-}
-
-ViewResultPtr ViewEvaluator::evaluateForView(const Document& doc, const HiddenSet& hidden,
-                                             bool manufacturing) {
-  auto slot = std::find_if(slots_.begin(), slots_.end(), [&](const Slot& s) {
-    return s.doc.lock() == doc && s.hidden == hidden;
-  });
-  if (slot == slots_.end()) {
-    slots_.push_front({doc, hidden, nullptr, nullptr, nullptr});
-    if (slots_.size() > 8) slots_.pop_back();
-    slot = slots_.begin();
-  }
-  if (!slot->base) {
-    ++evaluations_;
-    auto base = std::make_shared<ViewResult>();
-    EvaluateOptions options;
-    options.cache = &cache_;
-    options.hidden = &hidden;
-    options.onProblem = [&](const std::string& p) { base->jointProblems.push_back(p); };
-    try {
-      base->assembly = evaluateDocument(doc, options);
-      if (!base->assembly->parts.empty()) base->warnings = documentWarnings(doc);
-    } catch (const std::exception& e) {
-      base->assembly.reset();
-      base->error = e.what();
-    }
-    slot->base = base;
-  }
-  ViewResultPtr& result = manufacturing ? slot->manufacturing : slot->assembly;
-  if (result) return result;
-  const ViewResult& base = *slot->base;
-  if (!manufacturing || !base.assembly || base.assembly->parts.empty()) {
-    result = slot->base;
-    return result;
-  }
-  auto made = std::make_shared<ViewResult>(base);
-  std::vector<FlatPartPtr> failed;
-  made->stats = documentCutStats(doc, base.assembly->parts, &failed);
-  // A part the kerf destroys is left unplaced rather than failing the whole layout; the review
-  // names it.
-  std::unordered_set<const FlatPart*> broken;
-  for (const FlatPartPtr& p : failed) broken.insert(p.get());
-  std::vector<FlatPartPtr> nestable;
-  for (const FlatPartPtr& p : base.assembly->parts) {
-    if (!broken.count(p.get())) nestable.push_back(p);
-  }
-  std::vector<MaterialInfo> materials;
-  for (const Json* m : materialsInUse(doc)) materials.push_back(readMaterial(*m));
-  auto layout =
-      std::make_shared<SheetLayout>(nestParts(nestable, materials, nestingOptionsOf(doc)));
-  for (const FlatPartPtr& p : failed) layout->unplaced.push_back(p);
-  made->nesting = std::move(layout);
-  result = std::move(made);
-  return result;
 }
 
 }  // namespace varkel

@@ -2,8 +2,8 @@
 #include "evaluate/node_parts.h"
 
 #include <cmath>
-#include <set>
 
+#include "generators/registry.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
 #include "support/errors.h"
@@ -13,22 +13,6 @@
 namespace varkel {
 
 namespace {
-
-// Source kinds made by generators; a kind listed here but not yet buildable reports so.
-const std::set<std::string>& generatorKinds() {
-  static const std::set<std::string> kinds = {"box",          "tray",
-                                              "storage-rack", "drawer-rack",
-                                              "house",        "flex",
-                                              "flex-box",     "sliding-lid",
-                                              "t-lid",        "stepped-lid",
-                                              "rib",          "faceted-tube",
-                                              "waffle",       "laminated-wheel",
-                                              "tire-wheel",   "axle",
-                                              "pin",          "calibration",
-                                              "gear",         "wheel",
-                                              "frame",        "truss"};
-  return kinds;
-}
 
 std::string labelOf(const Node& node, const Json& source) {
   const Json* label = member(source, "label");
@@ -146,7 +130,7 @@ std::vector<FlatPartPtr> withPartMaterials(const Node& node, const Document& doc
 
 bool isKnownSourceKind(const std::string& kind) {
   return kind == "polygon" || kind == "sketch" || kind == "image" || kind == "pattern" ||
-         generatorKinds().count(kind) > 0;
+         findGenerator(kind) != nullptr;
 }
 
 std::vector<FlatPartPtr> buildNodeParts(const Node& node, const Document& doc,
@@ -154,7 +138,7 @@ std::vector<FlatPartPtr> buildNodeParts(const Node& node, const Document& doc,
   bool prefixedAlready = false;
   auto report = [&](const std::string& text) {
     if (!onProblem) return;
-    onProblem(prefixedAlready ? text : prefixed(node.name(), text));
+    onProblem({prefixedAlready ? text : prefixed(node.name(), text), {node.id()}, {}, {}});
   };
   const Json* source = node.source();
   if (!source || !source->is_object()) {
@@ -171,9 +155,16 @@ std::vector<FlatPartPtr> buildNodeParts(const Node& node, const Document& doc,
       parts = sketchParts(node, *source, material, report);
     } else if (kind == "image" || kind == "pattern") {
       return {};
-    } else if (generatorKinds().count(kind)) {
-      report("esta versión todavía no sabe armar piezas de tipo " + kind);
-      return {};
+    } else if (const GeneratorEntry* generator = findGenerator(kind)) {
+      if (!generator->build) {
+        report("esta versión todavía no sabe armar piezas de tipo " + kind);
+        return {};
+      }
+      const Json* params = member(*source, "params");
+      const Json* fit = doc->field("fit");
+      const Json empty = Json::object();
+      parts = generator->build({node, *source, params && params->is_object() ? *params : empty,
+                                material, fit && fit->is_object() ? *fit : empty, doc, report});
     } else {
       report("no conozco el tipo de pieza " + (kind.empty() ? std::string("(sin tipo)") : kind));
       return {};

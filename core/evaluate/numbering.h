@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "evaluate/flat_part.h"
 #include "kernel/geometry.h"
 #include "kernel/vec.h"
+#include "part/flat_part.h"
 
 namespace varkel {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "evaluate/flat_part.h"
 #include "kernel/geometry.h"
 #include "model/materials.h"
+#include "part/flat_part.h"
 
 namespace varkel {
 

@@ -340,26 +340,23 @@ void obliqueJoints(const Assembly& assembly, const std::vector<CrossingView>& cr
 
 void evaluationProblems(const ReviewInput& input, const std::vector<CrossingView>& crossings,
                         std::unordered_set<std::string>& reported, std::vector<Problem>& out) {
-  for (const std::string& message : input.problems) {
-    Problem p = make(ProblemLevel::kGrave, message,
+  for (const ProblemReport& report : input.problems) {
+    Problem p = make(ProblemLevel::kGrave, report.text,
                      "Ese rasgo NO está en la pieza. Si cortás así, sale sin él.");
     const CrossingView* found = nullptr;
-    for (const CrossingView& c : crossings) {
-      if (c.jointId.empty() || c.cut) continue;
-      if (message.find("(" + c.jointId + ")") != std::string::npos) {
-        found = &c;
-        break;
+    if (!report.jointId.empty()) {
+      for (const CrossingView& c : crossings) {
+        if (!c.cut && c.jointId == report.jointId) {
+          found = &c;
+          break;
+        }
       }
     }
     if (found) {
       reported.insert(found->jointId);
       p.partIds = {found->a, found->b};
     } else {
-      for (const NodePtr& node : input.doc->nodes().ordered()) {
-        if (message.find("«" + node->name() + "»") != std::string::npos) {
-          p.nodeIds.push_back(node->id());
-        }
-      }
+      p.nodeIds = report.nodeIds;
     }
     out.push_back(std::move(p));
   }
@@ -487,14 +484,6 @@ Json problemToJson(const Problem& problem) {
   return out;
 }
 
-Json reviewJson(const Document& doc, const ViewResult& result) {
-  Json out = Json::array();
-  for (const Problem& p : reviewModel(reviewInputOf(doc, result, result.nesting.get()))) {
-    out.push_back(problemToJson(p));
-  }
-  return out;
-}
-
 bool isLivingHinge(const FlatPart& part) { return !part.bend.is_null() && !part.openCuts.empty(); }
 
 std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, double kerf) {
@@ -507,17 +496,6 @@ std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, const Doc
   std::vector<Problem> out;
   for (const FlatPartPtr& part : parts) checkPart(*part, kerfOfPart(doc, *part), out);
   return out;
-}
-
-ReviewInput reviewInputOf(const Document& doc, const ViewResult& result,
-                          const SheetLayout* layout) {
-  ReviewInput input;
-  input.doc = doc;
-  input.assembly = result.assembly ? &*result.assembly : nullptr;
-  input.problems = result.jointProblems;
-  if (result.error) input.problems.push_back(*result.error);
-  input.layout = layout;
-  return input;
 }
 
 std::vector<Problem> reviewModel(const ReviewInput& input) {

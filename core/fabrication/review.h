@@ -6,9 +6,10 @@
 #include <vector>
 
 #include "evaluate/evaluation.h"
-#include "evaluate/flat_part.h"
 #include "fabrication/fabrication_types.h"
 #include "model/document.h"
+#include "part/flat_part.h"
+#include "part/problem_report.h"
 #include "support/json.h"
 
 namespace varkel {
@@ -33,20 +34,13 @@ struct ReviewInput {
   Document doc;
   const Assembly* assembly = nullptr;  // none when evaluation failed
   // Joint problems reported during evaluation, then the error that stopped it, if any.
-  std::vector<std::string> problems;
+  std::vector<ProblemReport> problems;
   const SheetLayout* layout = nullptr;  // manufacturing mode only
 };
-
-// The input for one view result; the result and layout must outlive it.
-ReviewInput reviewInputOf(const Document& doc, const ViewResult& result,
-                          const SheetLayout* layout = nullptr);
 
 // The ordered findings. Every part is measured with the kerf of its own material, the one it is
 // compensated with.
 std::vector<Problem> reviewModel(const ReviewInput& input);
-
-// The findings for one view result of the document, as JSON items.
-Json reviewJson(const Document& doc, const ViewResult& result);
 
 // True when no finding is "grave": only then may cut files and sheet PDFs be written.
 bool canExport(const std::vector<Problem>& problems);

@@ -3,11 +3,11 @@
 
 #include <vector>
 
-#include "evaluate/flat_part.h"
 #include "fabrication/fabrication_types.h"
 #include "kernel/geometry.h"
 #include "model/document.h"
 #include "model/materials.h"
+#include "part/flat_part.h"
 
 namespace varkel {
 

@@ -5,8 +5,8 @@
 #include <string_view>
 #include <vector>
 
-#include "evaluate/flat_part.h"
 #include "model/document.h"
+#include "part/flat_part.h"
 
 namespace varkel {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "evaluate/result_json.h"
+#include "evaluate/tests/eval_fixtures.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
@@ -13,28 +13,14 @@
 namespace varkel {
 namespace {
 
-Json rect(double w, double h, double x0 = 0, double y0 = 0) {
-  return Json{
-      {"kind", "polygon"}, {"outer", toJson(rectRing(w, h, x0, y0))}, {"holes", Json::array()}};
-}
-
-Json sketchOf(const std::vector<Vec2>& points, bool closed) {
-  Json nodes = Json::array();
-  for (Vec2 p : points) nodes.push_back(Json{{"at", toJson(p)}, {"kind", "corner"}});
-  return Json{{"nodes", nodes}, {"closed", closed}};
-}
-
-struct Model {
-  Document doc = newDocument(materialPreset("ply-3"), defaultFit(), "Prueba");
-  std::string add(NodePtr node, const std::string& parent = "") {
-    doc = addChild(doc, parent.empty() ? doc->rootId() : parent, node);
-    return node->id();
-  }
-};
+using testing::Model;
+using testing::rect;
+using testing::sketchOf;
 
 struct Evaluated {
   Assembly assembly;
   std::vector<std::string> problems;
+  std::vector<std::vector<std::string>> problemNodes;  // the node ids each problem names
 };
 
 Evaluated evaluate(const Document& doc, EvaluationCache* cache = nullptr,
@@ -43,7 +29,10 @@ Evaluated evaluate(const Document& doc, EvaluationCache* cache = nullptr,
   EvaluateOptions options;
   options.cache = cache;
   options.hidden = hidden;
-  options.onProblem = [&](const std::string& p) { out.problems.push_back(p); };
+  options.onProblem = [&](const ProblemReport& p) {
+    out.problems.push_back(p.text);
+    out.problemNodes.push_back(p.nodeIds);
+  };
   out.assembly = evaluateDocument(doc, options);
   return out;
 }
@@ -156,12 +145,14 @@ TEST(Evaluation, VoidSkipSparesNamedPartsAndNodes) {
 
 TEST(Evaluation, OneBrokenNodeNeverStopsTheOthers) {
   Model m;
-  m.add(makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json::object()}}));
-  m.add(makeShapeNode("Raro", Json{{"kind", "cosa"}}));
-  m.add(makeShapeNode("Roto", Json{{"kind", "polygon"}, {"outer", "no"}}));
-  m.add(makeShapeNode("Abierto", Json{{"kind", "sketch"},
-                                      {"sketch", sketchOf({{0, 0}, {10, 0}, {10, 10}}, false)}}));
-  m.add(makeShapeNode("Repite", Json{{"kind", "pattern"}, {"params", Json{{"of", "s404"}}}}));
+  std::vector<std::string> ids = {
+      m.add(makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json::object()}})),
+      m.add(makeShapeNode("Raro", Json{{"kind", "cosa"}})),
+      m.add(makeShapeNode("Roto", Json{{"kind", "polygon"}, {"outer", "no"}})),
+      m.add(makeShapeNode(
+          "Abierto",
+          Json{{"kind", "sketch"}, {"sketch", sketchOf({{0, 0}, {10, 0}, {10, 10}}, false)}})),
+      m.add(makeShapeNode("Repite", Json{{"kind", "pattern"}, {"params", Json{{"of", "s404"}}}}))};
   std::string ok = m.add(makeShapeNode("Bien", rect(10, 10)));
   Evaluated e = evaluate(m.doc);
   ASSERT_EQ(e.assembly.parts.size(), 1u);
@@ -175,6 +166,10 @@ TEST(Evaluation, OneBrokenNodeNeverStopsTheOthers) {
             "no hay pieza: cerralo en el boceto —clic sobre el primer punto— y aparece en el "
             "ensamble.");
   EXPECT_EQ(e.problems[4], "«Repite»: repite a una pieza que ya no está");
+  // Each problem carries the node it is about, so no reader has to find names in its text.
+  for (size_t i = 0; i < ids.size(); ++i) {
+    EXPECT_EQ(e.problemNodes[i], std::vector<std::string>{ids[i]}) << e.problems[i];
+  }
 }
 
 double distanceToRing(const Ring& ring, Vec2 p) {
@@ -293,98 +288,6 @@ TEST(Evaluation, InvalidConstraintsStopTheEvaluation) {
   } catch (const SolveError& e) {
     EXPECT_STREQ(e.what(), "constraint (sin id): tipo o medida invalida");
   }
-  ViewEvaluator view;
-  ViewResultPtr result = view.evaluateForView(bad, {}, false);
-  EXPECT_FALSE(result->assembly);
-  EXPECT_EQ(result->error, "constraint (sin id): tipo o medida invalida");
-}
-
-TEST(Evaluation, ViewResultsAreMemoisedPerDocumentAndHiddenSet) {
-  Model m;
-  std::string plate = m.add(makeShapeNode("Placa", rect(10, 10)));
-  ViewEvaluator view;
-  ViewResultPtr first = view.evaluateForView(m.doc, {}, false);
-  EXPECT_EQ(view.evaluateForView(m.doc, {}, false), first);
-  EXPECT_EQ(view.evaluations(), 1u);
-  ViewResultPtr manufacturing = view.evaluateForView(m.doc, {}, true);
-  EXPECT_EQ(view.evaluations(), 1u) << "both modes share the base evaluation";
-  EXPECT_EQ(manufacturing->assembly->parts.size(), 1u);
-  ASSERT_TRUE(manufacturing->nesting);
-  EXPECT_EQ(manufacturing->nesting->sheets.size(), 1u);
-  ASSERT_TRUE(manufacturing->stats);
-  EXPECT_EQ(manufacturing->stats->pieces, 1);
-  EXPECT_FALSE(first->nesting) << "assembly mode has no layout";
-  ViewResultPtr hidden = view.evaluateForView(m.doc, {plate}, false);
-  EXPECT_NE(hidden, first);
-  EXPECT_TRUE(hidden->assembly->parts.empty());
-  EXPECT_TRUE(hidden->warnings.empty());
-
-  Model empty;
-  ViewResultPtr none = view.evaluateForView(empty.doc, {}, true);
-  EXPECT_TRUE(none->assembly->parts.empty());
-  EXPECT_TRUE(none->warnings.empty());
-  EXPECT_FALSE(none->nesting);
-  EXPECT_FALSE(none->stats);
-}
-
-// The hashes as a reader would compute them from the JSON form: of each part's text, and of its
-// outline's text.
-void addContentHashes(Json& viewResult) {
-  Json& assembly = viewResult["assembly"];
-  if (!assembly.is_object()) return;
-  for (const char* list : {"parts", "voids"}) {
-    for (Json& part : assembly[list]) {
-      const std::string whole = jsonStringify(part);
-      part["nominalHash"] = contentHash(jsonStringify(part["nominal"]));
-      part["contentHash"] = contentHash(whole);
-    }
-  }
-}
-
-TEST(Evaluation, ContentHashesFollowWhatChanged) {
-  Model m;
-  std::string a = m.add(makeShapeNode("A", rect(40, 30)));
-  std::string b = m.add(makeShapeNode("B", rect(20, 30)));
-  auto hashes = [](const Document& doc) {
-    ViewEvaluator view;
-    Json result = toJson(*view.evaluateForView(doc, {}, false), false);
-    addContentHashes(result);
-    std::vector<std::pair<std::string, std::string>> out;
-    for (const Json& part : result["assembly"]["parts"]) {
-      out.emplace_back(part["contentHash"].get<std::string>(),
-                       part["nominalHash"].get<std::string>());
-    }
-    return out;
-  };
-  auto before = hashes(m.doc);
-  ASSERT_EQ(before.size(), 2u);
-  EXPECT_NE(before[0].first, before[1].first);
-  // A copy read back from JSON is a different record with the same content.
-  EXPECT_EQ(hashes(DocumentData::fromJson(m.doc->toJson())), before);
-
-  Document moved = updateNode(m.doc, b, [](const NodePtr& n) {
-    return n->with("placement", toJson(makeFrame({0, 50, 0}, {1, 0, 0}, {0, 0, 1})));
-  });
-  auto after = hashes(moved);
-  EXPECT_EQ(after[0], before[0]) << a << " did not change";
-  EXPECT_NE(after[1].first, before[1].first) << "moving a part changes the part";
-  EXPECT_EQ(after[1].second, before[1].second) << "but not its outline";
-
-  // The page's text is that JSON, written in one pass, in both modes, with voids and without parts.
-  Document withVoid = addChild(moved, moved->rootId(),
-                               makeShapeNode("Hueco", rect(5, 5, 2, 2))->with("role", "void"));
-  for (const Document& doc : {withVoid, Model().doc}) {
-    for (bool manufacturing : {false, true}) {
-      ViewEvaluator view;
-      ViewResultPtr result = view.evaluateForView(doc, {}, manufacturing);
-      Json expected = toJson(*result, manufacturing);
-      addContentHashes(expected);
-      EXPECT_EQ(viewResultText(*result, manufacturing), jsonStringify(expected));
-    }
-  }
-  ViewResult failed;
-  failed.error = "sin piezas";
-  EXPECT_EQ(viewResultText(failed, false), jsonStringify(toJson(failed, false)));
 }
 
 TEST(Evaluation, DocumentWarningsInOrder) {

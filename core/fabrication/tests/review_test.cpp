@@ -76,7 +76,7 @@ Json sketchSource(int points, bool closed) {
 struct Model {
   Document doc = newDocument(materialPreset("ply-3"), defaultFit(), "Prueba");
   Assembly assembly;
-  std::vector<std::string> problems;
+  std::vector<ProblemReport> problems;
   std::optional<SheetLayout> layout;
 
   std::string addNode(NodePtr node) {
@@ -104,7 +104,7 @@ const char* kKerfReminderDetail =
 
 TEST(ReviewModel, NothingToCutIsTheOnlyFinding) {
   Model m;
-  m.problems = {"«Caja»: no pude armar la pieza"};
+  m.problems = {{"«Caja»: no pude armar la pieza"}};
   m.assembly.crossings = {crossing("a", "b", false)};
   const std::vector<Expected> expected = {
       {kGrave, "No hay ninguna pieza que cortar",
@@ -454,19 +454,23 @@ TEST(ReviewModel, EvaluationProblemsNameTheirJointOrTheirNodes) {
   Model m;
   const std::string front = m.addNode(makeShapeNode("Frente", rectSource()));
   const std::string side = m.addNode(makeShapeNode("Lateral", rectSource()));
-  m.addNode(makeShapeNode("Tapa", rectSource()));
+  const std::string tapa = m.addNode(makeShapeNode("Tapa", rectSource()));
   m.addPart("a/pieza");
-  m.problems = {"«Frente»: la ranura no entra en «Lateral»", "no hay lugar para el encastre (j:7)",
-                "nodo \"Caja\" (s9): falló"};
+  // What a problem is about comes with it; its text is never searched for names or ids.
+  m.problems = {{"«Frente»: la ranura no entra en «Lateral»", {front, side}},
+                {"no hay lugar para el encastre (j:7)", {front}, "j:7"},
+                {"nodo \"Caja\" (s9): falló"},
+                {"«Tapa»: sin encuentro (j:8)", {tapa}, "j:8"}};
   m.assembly.crossings = {crossing("x/pieza", "y/pieza", false, "finger", "lap", "j:7"),
                           crossing("x/pieza", "z/pieza", false, "cross", "lap")};
   std::vector<Problem> problems = m.review();
   const std::string missing = "Ese rasgo NO está en la pieza. Si cortás así, sale sin él.";
   expectProblems(
       problems,
-      {{kGrave, m.problems[0], missing},
-       {kGrave, m.problems[1], missing},
-       {kGrave, m.problems[2], missing},
+      {{kGrave, m.problems[0].text, missing},
+       {kGrave, m.problems[1].text, missing},
+       {kGrave, m.problems[2].text, missing},
+       {kGrave, m.problems[3].text, missing},
        {kGrave, "1 encuentro sin resolver",
         "Las piezas se cruzan y no hay ranura: en la madera no entran. Elegí encastre, recorte o "
         "libre en la barra del visor."},
@@ -476,7 +480,10 @@ TEST(ReviewModel, EvaluationProblemsNameTheirJointOrTheirNodes) {
   EXPECT_EQ(problems[1].partIds, (std::vector<std::string>{"x/pieza", "y/pieza"}));
   EXPECT_TRUE(problems[1].nodeIds.empty());
   EXPECT_TRUE(problems[2].nodeIds.empty());
-  EXPECT_EQ(problems[3].partIds, (std::vector<std::string>{"x/pieza", "z/pieza"}));
+  // A joint that met no unresolved crossing leaves the problem with its nodes.
+  EXPECT_EQ(problems[3].nodeIds, (std::vector<std::string>{tapa}));
+  EXPECT_TRUE(problems[3].partIds.empty());
+  EXPECT_EQ(problems[4].partIds, (std::vector<std::string>{"x/pieza", "z/pieza"}));
   EXPECT_FALSE(canExport(problems));
 }
 
@@ -565,7 +572,7 @@ TEST(ReviewModel, FindingsKeepTheirOrder) {
   auto tilted = std::make_shared<FlatPart>(*makePart("b/pieza", makeRegion(rectRing(100, 50))));
   tilted->frame = makeFrame({0, 0, 0}, {0, 1, 0}, {std::sqrt(0.75), 0, 0.5});
   m.assembly.parts.push_back(tilted);
-  m.problems = {"«Abierto»: el contorno no cierra"};
+  m.problems = {{"«Abierto»: el contorno no cierra"}};
   m.assembly.crossings = {crossing("a/pieza", "b/pieza", true, "finger"),
                           crossing("a/pieza", "b/pieza", false),
                           crossing("b/pieza", "a/pieza", true)};
@@ -579,26 +586,6 @@ TEST(ReviewModel, FindingsKeepTheirOrder) {
           "«Abierto»: el contorno no cierra", "«Abierto»: contorno abierto",
           "1 encuentro sin resolver", "1 ranura sin dueño", "1 corte de unión trazable",
           "1 pieza no entra en la plancha", "Kerf configurado: 0.15 mm · holgura 0.1 mm"}));
-}
-
-TEST(ReviewModel, ViewResultGivesItsProblemsThenItsError) {
-  Model m;
-  ViewResult result;
-  result.jointProblems = {"«A»: uno", "«B»: dos"};
-  result.error = "nodo \"C\" (s3): tres";
-  ReviewInput input = reviewInputOf(m.doc, result);
-  EXPECT_EQ(input.problems,
-            (std::vector<std::string>{"«A»: uno", "«B»: dos", "nodo \"C\" (s3): tres"}));
-  EXPECT_EQ(input.assembly, nullptr);
-  EXPECT_EQ(titles(reviewModel(input)),
-            std::vector<std::string>{"No hay ninguna pieza que cortar"});
-
-  result.error.reset();
-  result.assembly = m.assembly;
-  result.assembly->parts = {makePart("a/pieza", makeRegion(rectRing(10, 10)))};
-  input = reviewInputOf(m.doc, result);
-  EXPECT_EQ(input.assembly, &*result.assembly);
-  EXPECT_EQ(input.problems.size(), 2u);
 }
 
 TEST(ReviewModel, ProblemsAsJsonLeaveOutWhatIsAbsent) {

@@ -1,4 +1,4 @@
-// Evaluated parts: flat outlines placed in 3D, and the assembly that holds them.
+// Evaluated parts: flat outlines placed in 3D, with the records generators and joints attach.
 #pragma once
 
 #include <memory>
@@ -33,13 +33,5 @@ struct FlatPart {
   Json lidPivot, bend, hinge, slide, axis;
 };
 using FlatPartPtr = std::shared_ptr<const FlatPart>;
-
-struct Assembly {
-  std::string id, label;
-  std::vector<FlatPartPtr> parts;
-  std::vector<FlatPartPtr> voids;
-  Vec3 size;
-  std::vector<Json> crossings;
-};
 
 }  // namespace varkel

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "model/history.h"
+#include "session/history.h"
 
 namespace varkel {
 

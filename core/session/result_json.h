@@ -1,7 +1,7 @@
 // Evaluation results as JSON, with records shaped as the model file writes them.
 #pragma once
 
-#include "evaluate/evaluation.h"
+#include "session/view_evaluator.h"
 
 namespace varkel {
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "session/edit_rules.h"
 
 namespace varkel {
 
@@ -55,6 +56,7 @@ class DocumentStore {
   double lastAt_ = 0;
   uint64_t revision_ = 0;
   std::vector<std::string> warnings_;
+  LidBindingResolver lidBindings_;
 };
 
 // What the automatic save gives back at start: the saved model, else its backup, else a new model

@@ -1,11 +1,11 @@
 // The document store: coalescing, depth, refused edits, named commands and save recovery.
-#include "model/history.h"
+#include "session/history.h"
 
 #include <gtest/gtest.h>
 
-#include "fixtures.h"
-#include "model/commands.h"
 #include "model/model_file.h"
+#include "model/tests/fixtures.h"
+#include "session/commands.h"
 #include "support/errors.h"
 
 namespace varkel {

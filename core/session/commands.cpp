@@ -1,5 +1,5 @@
 // The table of named edits: tree, names, materials, fit, joints, holes and bundles.
-#include "model/commands.h"
+#include "session/commands.h"
 
 #include <functional>
 #include <map>

@@ -1,7 +1,6 @@
 // Edit history with coalescing, lid bindings kept current, and recovery of the automatic save.
-#include "model/history.h"
+#include "session/history.h"
 
-#include "evaluate/evaluation.h"
 #include "model/materials.h"
 #include "model/model_file.h"
 #include "model/tree_ops.h"
@@ -30,7 +29,7 @@ bool DocumentStore::apply(const DocumentChange& change, const std::optional<std:
     next = change(present_);
     if (!next || next == present_) return false;
     // Bindings found for the old document stay while the edit leaves the list untouched.
-    Document resolvedOld = resolveLidBindings(present_);
+    Document resolvedOld = lidBindings_.resolve(present_);
     std::shared_ptr<const Json> bindings = next->fieldRecord("tLidBindings");
     if (bindings == present_->fieldRecord("tLidBindings")) {
       std::shared_ptr<const Json> kept = resolvedOld->fieldRecord("tLidBindings");
@@ -38,7 +37,7 @@ bool DocumentStore::apply(const DocumentChange& change, const std::optional<std:
     } else if (!bindings) {
       next = next->withField("tLidBindings", Json::array());
     }
-    next = resolveLidBindings(next);
+    next = lidBindings_.resolve(next);
   } catch (const std::exception& e) {
     warnings_.push_back(std::string("[doc] cambio rechazado: ") + e.what());
     return false;

@@ -1,5 +1,5 @@
 // Writes parts, assemblies and view results field by field, optional fields only when present.
-#include "evaluate/result_json.h"
+#include "session/result_json.h"
 
 #include <cmath>
 
@@ -115,7 +115,7 @@ namespace {
 Json fieldsAfterAssembly(const ViewResult& result, bool manufacturing) {
   Json out = Json::object();
   out["warnings"] = Json(result.warnings);
-  out["jointProblems"] = Json(result.jointProblems);
+  out["jointProblems"] = Json(problemTexts(result.jointProblems));
   out["error"] = result.error ? Json(*result.error) : Json(nullptr);
   if (manufacturing) {
     out["nesting"] = result.nesting ? toJson(*result.nesting) : Json(nullptr);

@@ -1,0 +1,75 @@
+// The page's session and the worker's evaluator over the document store and the view evaluator.
+#include "session/page_session.h"
+
+#include "model/model_file.h"
+#include "session/commands.h"
+#include "session/result_json.h"
+#include "support/errors.h"
+
+namespace varkel {
+
+HiddenSet parseHiddenSet(const std::string& text) {
+  HiddenSet hidden;
+  Json list = parsePageArguments(text.empty() ? "[]" : text);
+  if (list.is_array()) {
+    for (const Json& id : list) {
+      if (id.is_string()) hidden.insert(id.get<std::string>());
+    }
+  }
+  return hidden;
+}
+
+Json parsePageArguments(const std::string& text) {
+  auto args = parseJson(text);
+  if (!args) throw DocumentError("los datos no son JSON válido");
+  return *args;
+}
+
+Json PageSession::apply(std::string_view command, const Json& args,
+                        const std::optional<std::string>& key, double nowMs) {
+  return applyCommand(store_, command, args, key, nowMs);
+}
+
+std::string PageSession::snapshot() const { return jsonStringify(store_.present()->toJson()); }
+
+std::string PageSession::modelText(double nowMs, bool pretty) const {
+  return serializeModel(store_.present(), nowMs, pretty);
+}
+
+std::string PageSession::modelFileName() const { return varkel::modelFileName(store_.present()); }
+
+Json PageSession::open(const std::string& text) {
+  store_.reset(parseModel(text));
+  return Json{{"name", store_.present()->name()},
+              {"revision", static_cast<double>(store_.revision())}};
+}
+
+Json PageSession::restore(const std::string& saved, const std::string& backup) {
+  auto restored = restoreSaved(saved.empty() ? std::nullopt : std::optional(saved),
+                               backup.empty() ? std::nullopt : std::optional(backup));
+  if (!restored) return Json{{"restored", false}};
+  store_.reset(restored->doc);
+  return Json{{"restored", true},
+              {"problem", restored->problem ? Json(*restored->problem) : Json(nullptr)}};
+}
+
+std::string PageSession::evaluate(const HiddenSet& hidden, bool manufacturing) {
+  return viewResultText(*view_.evaluateForView(store_.present(), hidden, manufacturing),
+                        manufacturing);
+}
+
+Json PageSession::review(const HiddenSet& hidden, bool manufacturing) {
+  Document doc = store_.present();
+  return reviewJson(doc, *view_.evaluateForView(doc, hidden, manufacturing));
+}
+
+void PageEvaluator::load(const Json& doc) { doc_ = DocumentData::fromJson(doc); }
+
+std::string PageEvaluator::evaluate(const HiddenSet& hidden, bool manufacturing) {
+  if (!doc_) throw DocumentError("no hay ningún documento cargado para evaluar");
+  ViewResultPtr result = view_.evaluateForView(doc_, hidden, manufacturing);
+  return "{\"result\":" + viewResultText(*result, manufacturing) +
+         ",\"review\":" + jsonStringify(reviewJson(doc_, *result)) + "}";
+}
+
+}  // namespace varkel

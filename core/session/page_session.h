@@ -1,0 +1,71 @@
+// The page's side of the core: the model being edited with its history, and the evaluator of
+// document copies that the background worker holds. Refusals are thrown as the core's errors;
+// the binding turns them into values.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "session/history.h"
+#include "session/view_evaluator.h"
+
+namespace varkel {
+
+// A JSON list of node ids (anything else in it is ignored); "" reads as none.
+HiddenSet parseHiddenSet(const std::string& text);
+// Arguments sent by the page; DocumentError when the text is not JSON.
+Json parsePageArguments(const std::string& text);
+
+class PageSession {
+ public:
+  // {changed, revision, result} or, refused, {changed: false, revision, errorClass, message}.
+  Json apply(std::string_view command, const Json& args, const std::optional<std::string>& key,
+             double nowMs);
+  void beginGesture(const std::string& key) { store_.beginGesture(key); }
+  void endGesture() { store_.endGesture(); }
+  bool undo() { return store_.undo(); }
+  bool redo() { return store_.redo(); }
+  bool canUndo() const { return store_.canUndo(); }
+  bool canRedo() const { return store_.canRedo(); }
+  uint64_t revision() const { return store_.revision(); }
+  std::vector<std::string> takeWarnings() { return store_.takeWarnings(); }
+
+  // The present document as JSON text, for the page to read after a revision change.
+  std::string snapshot() const;
+  std::string modelText(double nowMs, bool pretty) const;
+  std::string modelFileName() const;
+
+  // Opens a model file; the history starts again around it. {name, revision}.
+  Json open(const std::string& text);
+  void reset() { store_.reset(); }
+  // Restores the automatic save, else its backup: {restored, problem}.
+  Json restore(const std::string& saved, const std::string& backup);
+
+  // The view result text of the present document, each part with its content hashes.
+  std::string evaluate(const HiddenSet& hidden, bool manufacturing);
+  // The review items of the present document's view result.
+  Json review(const HiddenSet& hidden, bool manufacturing);
+
+  const DocumentStore& store() const { return store_; }
+
+ private:
+  DocumentStore store_;
+  ViewEvaluator view_;
+};
+
+// Holds one document copy, replaced only when the page sends another, so its caches keep answering
+// for the copy it has.
+class PageEvaluator {
+ public:
+  void load(const Json& doc);
+  // {"result": view result, "review": items} as text.
+  std::string evaluate(const HiddenSet& hidden, bool manufacturing);
+
+ private:
+  Document doc_;
+  ViewEvaluator view_;
+};
+
+}  // namespace varkel
