@@ -1,5 +1,5 @@
 // The page end to end: opening a model file, drawing it, undo, the automatic save and its backup,
-// background evaluation in the worker, and the crash screen.
+// the save written on leaving, background evaluation in the worker, and the crash screen.
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Browser, Page } from 'playwright-core';
@@ -16,6 +16,11 @@ import {
 import { heavyModel } from './models';
 
 const fixture = path.join(repoRoot, 'cli/tests/placa.varkel');
+
+/** What the page offers the desktop program's self-test. */
+interface SelfTested {
+  varkelDiagnostics: { evaluateInWorker: () => Promise<{ parts: number }> };
+}
 
 async function openFile(page: Page, name: string, text: string): Promise<void> {
   await page.getByTestId('open-file').setInputFiles({
@@ -52,6 +57,11 @@ describe('the workspace in a browser', () => {
       await waitForParts(page, 2);
       await waitForToast(page, 'abierto «Placa de prueba»');
       expect(await page.getByTestId('part-count').textContent()).toBe('Piezas 2');
+      // The desktop program's self-test asks a fresh worker for one answer on the present model.
+      const answer = await page.evaluate(() =>
+        (window as unknown as SelfTested).varkelDiagnostics.evaluateInWorker(),
+      );
+      expect(answer).toEqual({ parts: 2 });
       const name = page.getByLabel('Nombre');
       await expect.poll(() => name.inputValue()).toBe('Placa de prueba');
 
@@ -102,6 +112,25 @@ describe('the workspace in a browser', () => {
         'el último guardado estaba dañado; se recuperó el respaldo anterior',
       );
       await expect.poll(() => page.getByLabel('Nombre').inputValue()).toBe('Placa de prueba');
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('keeps a change made just before the page goes away', async () => {
+    const { page, context, problems } = await openTab(browser, served.url);
+    try {
+      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await waitForParts(page, 2);
+      await page.waitForFunction(() =>
+        localStorage.getItem('varkel.doc')?.includes('Placa de prueba'),
+      );
+      // Reloading at once leaves the automatic save waiting on its timer: leaving the page writes it.
+      await page.getByLabel('Nombre').fill('Última palabra');
+      await page.reload();
+      await waitForParts(page, 2);
+      await expect.poll(() => page.getByLabel('Nombre').inputValue()).toBe('Última palabra');
       expect(problems).toEqual([]);
     } finally {
       await context.close();

@@ -107,7 +107,7 @@ describe.skipIf(nodeCoreMissing !== null)(`shown evaluation ${nodeCoreMissing ??
       seq: request.seq,
       modo: 'a',
       result: answer.result,
-      revision: answer.review,
+      review: answer.review,
       ms: 100,
     };
     s.worker.onmessage?.({ data: reply });

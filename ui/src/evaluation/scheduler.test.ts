@@ -81,7 +81,7 @@ class FakeWorker implements WorkerPort {
         seq: message.seq,
         modo: message.modo,
         result: result ?? resultOf(message.doc),
-        revision: [],
+        review: [],
         ms,
       },
     });
@@ -296,7 +296,7 @@ describe('evaluation scheduler', () => {
         seq: 1,
         modo: 'a',
         result: resultOf(d),
-        revision: [{ level: 'grave', title: 'w' }],
+        review: [{ level: 'grave', title: 'w' }],
         ms: 90,
       },
     });

@@ -27,7 +27,7 @@ export interface ReplyMessage {
   seq: number;
   modo: Mode;
   result?: ViewResultJson;
-  revision?: ReviewItem[];
+  review?: ReviewItem[];
   ms?: number;
   failure?: string;
 }
@@ -257,7 +257,7 @@ export class EvaluationScheduler {
     const result = mergeResults(this.latest[mode]?.result, reply.result);
     this.latest[mode] = { doc: flying.doc, hidden: flying.hidden, result };
     this.owners.set(result, flying.doc);
-    if (reply.revision) this.reviews.set(result, { doc: flying.doc, items: reply.revision });
+    if (reply.review) this.reviews.set(result, { doc: flying.doc, items: reply.review });
     if ((reply.ms ?? Infinity) < kFastMs) this.preferWorker = false;
     const next = this.queued[mode];
     if (next) {

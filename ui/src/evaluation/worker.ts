@@ -33,7 +33,7 @@ async function answer(request: RequestMessage): Promise<ReplyMessage> {
     }
     const start = performance.now();
     const { result, review } = core.evaluate(hidden, modo === 'm');
-    return { seq, modo, result, revision: review, ms: performance.now() - start };
+    return { seq, modo, result, review, ms: performance.now() - start };
   } catch (error) {
     lastDocId = -1;
     return { seq, modo, failure: describe(error) };

@@ -4,7 +4,8 @@ import { useTranslate } from '../i18n';
 import { clearSaved } from '../state/savedDocument';
 import { CrashBoundary } from './CrashBoundary';
 
-const Workspace = lazy(() => import('../workspace/Workspace'));
+// lazy keeps what the loader gave, so the core loads and the stores are made once per page.
+const Workspace = lazy(() => import('../workspace/loadWorkspace').then((m) => m.loadWorkspace()));
 
 function Loading() {
   const t = useTranslate();

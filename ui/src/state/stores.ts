@@ -1,89 +1,83 @@
-// The page's stores, created once when the workspace loads: the core session, the document store
-// with its automatic save, the view store and the evaluation the views show.
-import { useStore } from 'zustand';
-import type { CoreEvaluator } from '../core/core';
+// Makes one set of the page's stores over a loaded core: the session, the document store with its
+// automatic save, the view store, and the scheduler and store of the evaluation the views show.
+import type { StoreApi } from 'zustand/vanilla';
+import type { CoreEvaluator, CoreSession, VarkelCore } from '../core/core';
 import type { DocumentJson } from '../core/types';
-import { loadCore } from '../core/load';
-import { evaluateInWorker } from '../evaluation/diagnostics';
 import { createEvaluationStore, type EvaluationState } from '../evaluation/evaluationStore';
 import { EvaluationScheduler, type Hidden, type WorkerPort } from '../evaluation/scheduler';
-import {
-  createDocumentStore,
-  flushOnPageHide,
-  type AutosaveStatus,
-  type DocumentState,
-} from './documentStore';
-import { browserStorage } from './storage';
+import { createDocumentStore, type AutosaveStatus, type DocumentState } from './documentStore';
+import type { StorageSource } from './storage';
 import { createViewStore, type ViewState } from './viewStore';
 
-export const core = await loadCore();
-export const session = core.newSession();
-
-const documents = createDocumentStore({ session, storage: browserStorage });
-export const documentStore = documents.store;
-export const autosaveStatus = documents.autosave;
-flushOnPageHide(window, documents.flushPendingSave);
-
-export const viewStore = createViewStore({
-  storage: browserStorage,
-  root: document.documentElement,
-});
-
-// Documents other than the present one (rare: a caller holding an older record) are evaluated on a
-// copy, so the session's history is never touched.
-let copyEvaluator: CoreEvaluator | null = null;
-function evaluateCopy(doc: DocumentJson, hidden: Hidden, manufacturing: boolean) {
-  copyEvaluator ??= core.newEvaluator();
-  copyEvaluator.load(doc);
-  return copyEvaluator.evaluate(hidden, manufacturing);
+export interface StoresOptions {
+  storage: StorageSource;
+  /** The element that carries the theme; null where there is no page. */
+  root: HTMLElement | null;
+  /** The background evaluator; null (or a throw) keeps every evaluation on this thread. */
+  createWorker: () => WorkerPort | null;
+  log?: (message: string) => void;
+  autosaveDelayMs?: number;
 }
-const isPresent = (doc: DocumentJson) => doc === documentStore.getState().present;
 
-function createWorker(): WorkerPort | null {
-  if (typeof Worker === 'undefined') return null;
-  const worker = new Worker(new URL('../evaluation/worker.ts', import.meta.url), {
-    type: 'module',
-    name: 'varkel-eval',
+export interface Stores {
+  session: CoreSession;
+  documentStore: StoreApi<DocumentState>;
+  autosaveStatus: StoreApi<AutosaveStatus>;
+  /** Writes a pending automatic save at once; for the page being hidden. */
+  flushPendingSave: () => void;
+  viewStore: StoreApi<ViewState>;
+  scheduler: EvaluationScheduler;
+  evaluationStore: StoreApi<EvaluationState>;
+}
+
+export function createStores(core: VarkelCore, options: StoresOptions): Stores {
+  const log = options.log ?? ((message: string) => console.warn(message));
+  const session = core.newSession();
+  const documents = createDocumentStore({
+    session,
+    storage: options.storage,
+    warn: log,
+    delayMs: options.autosaveDelayMs,
   });
-  return worker as unknown as WorkerPort;
-}
+  const documentStore = documents.store;
+  const viewStore = createViewStore({ storage: options.storage, root: options.root });
 
-export const scheduler = new EvaluationScheduler({
-  evaluateHere: (doc, hidden, manufacturing) =>
-    isPresent(doc)
-      ? session.evaluate(hidden, manufacturing)
-      : evaluateCopy(doc, hidden, manufacturing).result,
-  reviewHere: (doc, hidden, manufacturing) =>
-    isPresent(doc)
-      ? session.review(hidden, manufacturing)
-      : evaluateCopy(doc, hidden, manufacturing).review,
-  createWorker,
-  log: (message) => console.warn(message),
-});
+  // Documents other than the present one (rare: a caller holding an older record) are evaluated on
+  // a copy, so the session's history is never touched.
+  let copyEvaluator: CoreEvaluator | null = null;
+  const evaluateCopy = (doc: DocumentJson, hidden: Hidden, manufacturing: boolean) => {
+    copyEvaluator ??= core.newEvaluator();
+    copyEvaluator.load(doc);
+    return copyEvaluator.evaluate(hidden, manufacturing);
+  };
+  const isPresent = (doc: DocumentJson) => doc === documentStore.getState().present;
 
-export const evaluationStore = createEvaluationStore({
-  scheduler,
-  documents: documentStore,
-  view: viewStore,
-});
+  const scheduler = new EvaluationScheduler({
+    evaluateHere: (doc, hidden, manufacturing) =>
+      isPresent(doc)
+        ? session.evaluate(hidden, manufacturing)
+        : evaluateCopy(doc, hidden, manufacturing).result,
+    reviewHere: (doc, hidden, manufacturing) =>
+      isPresent(doc)
+        ? session.review(hidden, manufacturing)
+        : evaluateCopy(doc, hidden, manufacturing).review,
+    createWorker: options.createWorker,
+    log,
+  });
 
-// For the desktop program's self-test.
-Object.assign(window, {
-  varkelDiagnostics: {
-    evaluateInWorker: () => evaluateInWorker(createWorker, documentStore.getState().present),
-  },
-});
+  const evaluationStore = createEvaluationStore({
+    scheduler,
+    documents: documentStore,
+    view: viewStore,
+  });
 
-export function useEvaluation<T>(selector: (state: EvaluationState) => T): T {
-  return useStore(evaluationStore, selector);
-}
-
-export function useDocument<T>(selector: (state: DocumentState) => T): T {
-  return useStore(documentStore, selector);
-}
-export function useView<T>(selector: (state: ViewState) => T): T {
-  return useStore(viewStore, selector);
-}
-export function useAutosave<T>(selector: (state: AutosaveStatus) => T): T {
-  return useStore(autosaveStatus, selector);
+  return {
+    session,
+    documentStore,
+    autosaveStatus: documents.autosave,
+    flushPendingSave: documents.flushPendingSave,
+    viewStore,
+    scheduler,
+    evaluationStore,
+  };
 }

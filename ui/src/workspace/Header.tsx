@@ -3,7 +3,7 @@ import { useRef } from 'react';
 import { useStore } from 'zustand';
 import { languageStore, setLanguage, useTranslate } from '../i18n';
 import type { ViewMode } from '../state/viewStore';
-import { documentStore, useDocument, useEvaluation, useView, viewStore } from '../state/stores';
+import { useDocument, useEvaluation, useView } from '../state/storesContext';
 import { Calculating } from './Calculating';
 import { downloadModel, kModelFileAccept, openModelText } from './fileCommands';
 import { pageRoutes } from './saveFile';
@@ -29,6 +29,7 @@ const kViews: readonly ViewButton[] = [
 function ViewSwitcher() {
   const t = useTranslate();
   const current = useView((s) => s.view);
+  const setView = useView((s) => s.setView);
   return (
     <div className="switcher" role="group">
       {kViews.map((v) => (
@@ -38,7 +39,7 @@ function ViewSwitcher() {
           className={v.view === current ? 'active' : undefined}
           title={t(v.tip)}
           aria-pressed={v.view === current}
-          onClick={() => viewStore.getState().setView(v.view)}
+          onClick={() => setView(v.view)}
         >
           {t(v.label)} <small>{t(v.sub)}</small>
         </button>
@@ -50,7 +51,11 @@ function ViewSwitcher() {
 function FileButtons() {
   const t = useTranslate();
   const input = useRef<HTMLInputElement>(null);
-  const toast = (text: string) => viewStore.getState().setAviso(text);
+  const open = useDocument((s) => s.open);
+  const modelFile = useDocument((s) => s.modelFile);
+  const toast = useView((s) => s.setAviso);
+  const select = useView((s) => s.select);
+  const requestFrame = useView((s) => s.requestFrame);
   const onFile = async (file: File | undefined) => {
     if (!file) return;
     let text: string;
@@ -60,8 +65,8 @@ function FileButtons() {
       toast('no pude abrir ese archivo');
       return;
     }
-    toast(openModelText(text, documentStore.getState(), () => viewStore.getState().select(null)));
-    viewStore.getState().requestFrame();
+    toast(openModelText(text, { open }, () => select(null)));
+    requestFrame();
   };
   return (
     <>
@@ -87,7 +92,7 @@ function FileButtons() {
         type="button"
         title={t('Bajar el modelo como archivo .varkel')}
         onClick={() => {
-          void downloadModel(documentStore.getState(), pageRoutes(window)).then(toast);
+          void downloadModel({ modelFile }, pageRoutes(window)).then(toast);
         }}
       >
         {t('Descargar .varkel')}
@@ -105,7 +110,9 @@ export function Header() {
   const result = useEvaluation((s) => s.result);
   const calculating = useEvaluation((s) => s.calculating);
   const language = useStore(languageStore, (s) => s.idioma);
-  const { undo, redo, rename } = documentStore.getState();
+  const undo = useDocument((s) => s.undo);
+  const redo = useDocument((s) => s.redo);
+  const rename = useDocument((s) => s.rename);
   const entries = warningEntries(result?.jointProblems ?? [], result?.warnings ?? []);
   const partCount = result?.assembly?.parts.length ?? 0;
   return (

@@ -2,29 +2,18 @@
 import { lazy, Suspense, useEffect } from 'react';
 import { useTranslate } from '../i18n';
 import {
-  documentStore,
   useAutosave,
   useDocument,
   useEvaluation,
+  useStores,
   useView,
-  viewStore,
-} from '../state/stores';
+} from '../state/storesContext';
 import { Header } from './Header';
 import { listenForHistoryKeys } from './historyKeys';
 
 const View3D = lazy(() => import('../view3d/View3D').then((m) => ({ default: m.View3D })));
 
 export const kToastMs = 4200;
-
-let started = false;
-
-/** Restores the automatic save once per page, whatever the drawing does. */
-function startOnce(): void {
-  if (started) return;
-  started = true;
-  const restored = documentStore.getState().restoreSaved();
-  if (restored?.problem) viewStore.getState().setAviso(restored.problem);
-}
 
 function MessageBar() {
   const t = useTranslate();
@@ -36,9 +25,9 @@ function MessageBar() {
   // A toast closes by itself a while after its text last changed.
   useEffect(() => {
     if (!aviso) return;
-    const timer = setTimeout(() => viewStore.getState().setAviso(null), kToastMs);
+    const timer = setTimeout(() => setAviso(null), kToastMs);
     return () => clearTimeout(timer);
-  }, [aviso]);
+  }, [aviso, setAviso]);
   return (
     <div className="message-bar">
       {error && (
@@ -73,6 +62,8 @@ function AssemblyPane() {
   const result = useEvaluation((s) => s.result);
   const selection = useView((s) => s.selection);
   const frameToken = useView((s) => s.frameToken);
+  const select = useView((s) => s.select);
+  const toggleSelected = useView((s) => s.toggleSelected);
   const empty = !result?.error && (result?.assembly?.parts.length ?? 0) === 0;
   return (
     <div className="pane">
@@ -82,10 +73,9 @@ function AssemblyPane() {
           selected={selection}
           frameToken={frameToken}
           onPick={(nodeId, additive) => {
-            const view = viewStore.getState();
-            if (nodeId === null) view.select(null);
-            else if (additive) view.toggleSelected(nodeId);
-            else view.select(nodeId);
+            if (nodeId === null) select(null);
+            else if (additive) toggleSelected(nodeId);
+            else select(nodeId);
           }}
         />
       </Suspense>
@@ -95,14 +85,17 @@ function AssemblyPane() {
 }
 
 export default function Workspace() {
-  useEffect(startOnce, []);
-  useEffect(() => listenForHistoryKeys(window, documentStore.getState()), []);
-  // The selection never outlives the nodes it names.
+  const { viewStore } = useStores();
+  const undo = useDocument((s) => s.undo);
+  const redo = useDocument((s) => s.redo);
+  useEffect(() => listenForHistoryKeys(window, { undo, redo }), [undo, redo]);
+  // The selection never outlives the nodes it names. It is read from the store, not subscribed
+  // to, so picking a part does not redraw the whole workspace.
   const nodes = useDocument((s) => s.present.nodes);
   useEffect(() => {
     const { selection, select } = viewStore.getState();
     if (selection.some((id) => !(id in nodes))) select(null);
-  }, [nodes]);
+  }, [nodes, viewStore]);
   return (
     <div className="workspace">
       <Header />
