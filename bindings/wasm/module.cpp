@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/kernel_ops.h"
+#include "session/commands.h"
 #include "session/page_session.h"
 #include "support/errors.h"
 #include "support/js_number.h"
@@ -45,6 +46,8 @@ std::string kernelOp(const std::string& op, const std::string& argsJson) {
 }
 
 std::string version() { return VARKEL_VERSION; }
+
+std::string commandTable() { return varkel::jsonStringify(varkel::commandTable()); }
 
 // One model being edited. The page holds one on the interface thread; the worker only evaluates
 // copies (Evaluator).
@@ -115,6 +118,7 @@ class Evaluator {
 EMSCRIPTEN_BINDINGS(varkel_core) {
   emscripten::function("version", &version);
   emscripten::function("kernelOp", &kernelOp);
+  emscripten::function("commandTable", &commandTable);
   emscripten::function("jsNumber", &varkel::jsNumber);
   emscripten::function("jsToFixed", &varkel::jsToFixed);
   emscripten::function("jsRound", &varkel::jsRound);

@@ -115,87 +115,133 @@ CommandOutcome addNodeCommand(const Document& doc, const Json& args) {
 
 using Command = std::function<CommandOutcome(const Document&, const Json&)>;
 
-const std::map<std::string, Command, std::less<>>& commands() {
-  static const std::map<std::string, Command, std::less<>> table = {
+// How an argument may be left out: absent, or null.
+constexpr int kOptional = 1;
+constexpr int kNullable = 2;
+
+// One argument a command reads. Types: "string", "number", "object", "frame", "string-list",
+// "any", or the allowed texts separated by "|".
+struct CommandArg {
+  const char* name;
+  const char* type;
+  int flags = 0;
+};
+
+// The edit, the arguments it reads, and the fields of its result (none: the result is null).
+struct CommandEntry {
+  Command run;
+  std::vector<CommandArg> args;
+  std::vector<CommandArg> result;
+};
+
+const std::map<std::string, CommandEntry, std::less<>>& commands() {
+  static const std::map<std::string, CommandEntry, std::less<>> table = {
       {"rename",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{d->withField("name", stringArg(a, "name")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{d->withField("name", stringArg(a, "name")), nullptr};
+        },
+        {{"name", "string"}}}},
       {"setMaterial",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{mergeInto(d, "material", arg(a, "patch")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{mergeInto(d, "material", arg(a, "patch")), nullptr};
+        },
+        {{"patch", "object"}}}},
       {"setFit",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{mergeInto(d, "fit", arg(a, "patch")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{mergeInto(d, "fit", arg(a, "patch")), nullptr};
+        },
+        {{"patch", "object"}}}},
       {"setDocumentField",
-       [](const Document& d, const Json& a) {
-         std::string key = stringArg(a, "key");
-         if (!kDocumentFields.count(key))
-           throw DocumentError("el campo " + key + " no se cambia así");
-         const Json* value = member(a, "value");
-         return CommandOutcome{
-             value && !value->is_null() ? d->withField(key, *value) : d->withoutField(key),
-             nullptr};
-       }},
-      {"addNode", addNodeCommand},
-      {"updateNode", updateNodeFields},
+       {[](const Document& d, const Json& a) {
+          std::string key = stringArg(a, "key");
+          if (!kDocumentFields.count(key))
+            throw DocumentError("el campo " + key + " no se cambia así");
+          const Json* value = member(a, "value");
+          return CommandOutcome{
+              value && !value->is_null() ? d->withField(key, *value) : d->withoutField(key),
+              nullptr};
+        },
+        {{"key", "string"}, {"value", "any", kOptional}}}},
+      {"addNode",
+       {addNodeCommand,
+        {{"parentId", "string"},
+         {"kind", "group|shape"},
+         {"name", "string"},
+         {"source", "object", kOptional},
+         {"placement", "frame", kOptional}},
+        {{"id", "string"}}}},
+      {"updateNode",
+       {updateNodeFields,
+        {{"id", "string"}, {"set", "object", kOptional}, {"unset", "string-list", kOptional}}}},
       {"deleteNode",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{deleteNode(d, stringArg(a, "id")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{deleteNode(d, stringArg(a, "id")), nullptr};
+        },
+        {{"id", "string"}}}},
       {"moveNode",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{moveNode(d, stringArg(a, "id"), stringArg(a, "parentId")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{moveNode(d, stringArg(a, "id"), stringArg(a, "parentId")), nullptr};
+        },
+        {{"id", "string"}, {"parentId", "string"}}}},
       {"setNodeMaterial",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{setNodeMaterial(d, stringArg(a, "id"), optionalMaterial(a)),
-                               nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{setNodeMaterial(d, stringArg(a, "id"), optionalMaterial(a)),
+                                nullptr};
+        },
+        {{"id", "string"}, {"material", "object", kOptional | kNullable}}}},
       {"setPartMaterial",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{
-             setPartMaterial(d, stringArg(a, "id"), stringArg(a, "part"), optionalMaterial(a)),
-             nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{
+              setPartMaterial(d, stringArg(a, "id"), stringArg(a, "part"), optionalMaterial(a)),
+              nullptr};
+        },
+        {{"id", "string"}, {"part", "string"}, {"material", "object", kOptional | kNullable}}}},
       {"addJoint",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{addJoint(d, arg(a, "joint")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{addJoint(d, arg(a, "joint")), nullptr};
+        },
+        {{"joint", "object"}}}},
       {"removeJoint",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{removeJoint(d, stringArg(a, "id")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{removeJoint(d, stringArg(a, "id")), nullptr};
+        },
+        {{"id", "string"}}}},
       {"updateJoint",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{updateJoint(d, stringArg(a, "id"), arg(a, "fields")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{updateJoint(d, stringArg(a, "id"), arg(a, "fields")), nullptr};
+        },
+        {{"id", "string"}, {"fields", "object"}}}},
       {"addHole",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{addHole(d, arg(a, "hole")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{addHole(d, arg(a, "hole")), nullptr};
+        },
+        {{"hole", "object"}}}},
       {"removeHole",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{removeHole(d, stringArg(a, "id")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{removeHole(d, stringArg(a, "id")), nullptr};
+        },
+        {{"id", "string"}}}},
       {"addLug",
-       [](const Document& d, const Json& a) {
-         return CommandOutcome{addLug(d, arg(a, "lug")), nullptr};
-       }},
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{addLug(d, arg(a, "lug")), nullptr};
+        },
+        {{"lug", "object"}}}},
       {"pasteBundle",
-       [](const Document& d, const Json& a) {
-         PasteResult r = pasteBundle(d, stringArg(a, "parentId"), arg(a, "bundle"));
-         return CommandOutcome{r.doc, Json{{"rootId", r.rootId}}};
-       }},
+       {[](const Document& d, const Json& a) {
+          PasteResult r = pasteBundle(d, stringArg(a, "parentId"), arg(a, "bundle"));
+          return CommandOutcome{r.doc, Json{{"rootId", r.rootId}}};
+        },
+        {{"parentId", "string"}, {"bundle", "object"}},
+        {{"rootId", "string"}}}},
       {"raiseCurvedWall",
-       [](const Document& d, const Json& a) {
-         const Json* h = member(a, "height");
-         CurvedWall w = raiseCurvedWall(d, stringArg(a, "sketchId"),
-                                        h && h->is_number() ? h->get<double>() : 60);
-         return CommandOutcome{w.doc, Json{{"wallId", w.wallId}}};
-       }},
+       {[](const Document& d, const Json& a) {
+          const Json* h = member(a, "height");
+          CurvedWall w = raiseCurvedWall(d, stringArg(a, "sketchId"),
+                                         h && h->is_number() ? h->get<double>() : 60);
+          return CommandOutcome{w.doc, Json{{"wallId", w.wallId}}};
+        },
+        {{"sketchId", "string"}, {"height", "number", kOptional}},
+        {{"wallId", "string"}}}},
   };
   return table;
 }
@@ -206,7 +252,38 @@ CommandOutcome runCommand(const Document& doc, std::string_view name, const Json
   auto it = commands().find(name);
   if (it == commands().end()) throw DocumentError("orden desconocida: " + std::string(name));
   if (!args.is_object()) throw DocumentError("los datos de la orden tienen que ser un objeto");
-  return it->second(doc, args);
+  // The table says what each command needs, so the page's types and these checks cannot drift.
+  for (const CommandArg& a : it->second.args) {
+    const Json* value = member(args, a.name);
+    if (!value) {
+      if (a.flags & kOptional) continue;
+      throw DocumentError(std::string("falta el dato ") + a.name);
+    }
+    if (std::string_view(a.type) == "string" && !value->is_string() &&
+        !(value->is_null() && (a.flags & kNullable))) {
+      throw DocumentError(std::string("el dato ") + a.name + " tiene que ser un texto");
+    }
+  }
+  return it->second.run(doc, args);
+}
+
+Json commandTable() {
+  auto fields = [](const std::vector<CommandArg>& list) {
+    Json out = Json::array();
+    for (const CommandArg& a : list) {
+      Json field{{"name", a.name}, {"type", a.type}};
+      if (a.flags & kOptional) field["optional"] = true;
+      if (a.flags & kNullable) field["nullable"] = true;
+      out.push_back(std::move(field));
+    }
+    return out;
+  };
+  Json table = Json::object();
+  for (const auto& [name, entry] : commands()) {
+    table[name] = Json{{"args", fields(entry.args)},
+                       {"result", entry.result.empty() ? Json(nullptr) : fields(entry.result)}};
+  }
+  return table;
 }
 
 Json applyCommand(DocumentStore& store, std::string_view name, const Json& args,

@@ -144,6 +144,8 @@ TEST(Commands, NamedEditsThroughTheStore) {
       {"moveNode", Json{{"id", id}, {"parentId", id}}, "un nodo no puede ser su propio padre"},
       {"addNode", Json{{"parentId", id}, {"kind", "group"}, {"name", "G"}},
        "no es un grupo, no puede tener hijos"},
+      {"moveNode", Json{{"id", id}}, "falta el dato parentId"},
+      {"rename", Json{{"name", 3}}, "el dato name tiene que ser un texto"},
   };
   size_t past = store.pastSize();
   for (const Bad& b : bad) {
@@ -156,6 +158,22 @@ TEST(Commands, NamedEditsThroughTheStore) {
   }
   EXPECT_EQ(store.pastSize(), past);
   EXPECT_EQ(store.takeWarnings().size(), std::size(bad));
+}
+
+TEST(Commands, TableDescribesEveryCommand) {
+  Json table = commandTable();
+  EXPECT_EQ(jsonStringify(table["moveNode"]),
+            R"({"args":[{"name":"id","type":"string"},{"name":"parentId","type":"string"}],)"
+            R"("result":null})");
+  EXPECT_EQ(jsonStringify(table["raiseCurvedWall"]["result"]),
+            R"([{"name":"wallId","type":"string"}])");
+  EXPECT_EQ(table["setNodeMaterial"]["args"][1]["nullable"], true);
+  // Each listed command runs: an unknown name would be refused before its arguments are read.
+  DocumentStore store;
+  for (auto it = table.begin(); it != table.end(); ++it) {
+    Json reply = applyCommand(store, it.key(), Json::object(), std::nullopt, 0);
+    EXPECT_NE(reply["message"], "orden desconocida: " + it.key());
+  }
 }
 
 }  // namespace

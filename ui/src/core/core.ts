@@ -5,6 +5,7 @@ import type {
   CommandArgs,
   CommandName,
   CommandResults,
+  CommandTable,
   DocumentJson,
   RestoreOutcome,
   ReviewItem,
@@ -42,6 +43,10 @@ export class VarkelCore {
   }
   kernelOp<T = unknown>(op: string, args: object): T {
     return unwrap<T>(this.module.kernelOp(op, JSON.stringify(args)));
+  }
+  /** The core's named edits with the arguments each one reads. */
+  commandTable(): CommandTable {
+    return JSON.parse(this.module.commandTable()) as CommandTable;
   }
   /** JavaScript's own String(x), as the core writes it into messages and files. */
   jsNumber(x: number): string {

@@ -1,4 +1,5 @@
 // JSON shapes exchanged with the core: documents, command arguments and replies, evaluation results.
+import type { CommandArgs, CommandsWithResults } from './commandTypes';
 
 export interface Vec2 {
   x: number;
@@ -55,41 +56,20 @@ export interface DocumentJson {
   [field: string]: unknown;
 }
 
-/** The named edits of the core, with the arguments each one reads. */
-export interface CommandArgs {
-  rename: { name: string };
-  setMaterial: { patch: JsonObject };
-  setFit: { patch: JsonObject };
-  setDocumentField: { key: string; value: unknown };
-  addNode: {
-    parentId: string;
-    kind: 'group' | 'shape';
-    name: string;
-    source?: JsonObject;
-    placement?: Frame;
-  };
-  updateNode: { id: string; set?: JsonObject; unset?: string[] };
-  deleteNode: { id: string };
-  moveNode: { id: string; parentId: string };
-  setNodeMaterial: { id: string; material: JsonObject | null };
-  setPartMaterial: { id: string; part: string; material: JsonObject | null };
-  addJoint: { joint: JsonObject };
-  removeJoint: { id: string };
-  updateJoint: { id: string; fields: JsonObject };
-  addHole: { hole: JsonObject };
-  removeHole: { id: string };
-  addLug: { lug: JsonObject };
-  pasteBundle: { parentId: string; bundle: JsonObject };
-  raiseCurvedWall: { sketchId: string; height?: number };
-}
+export type { CommandArgs } from './commandTypes';
 export type CommandName = keyof CommandArgs;
 
-/** What a command hands back besides the new document. */
-interface CommandsWithResults {
-  addNode: { id: string };
-  pasteBundle: { rootId: string };
-  raiseCurvedWall: { wallId: string };
+/** One argument or result field in the core's command table. */
+export interface CommandField {
+  name: string;
+  /** "string", "number", "object", "frame", "string-list", "any", or texts separated by "|". */
+  type: string;
+  optional?: boolean;
+  nullable?: boolean;
 }
+/** The core's named edits: what each reads and the fields of what it hands back. */
+export type CommandTable = Record<string, { args: CommandField[]; result: CommandField[] | null }>;
+
 export type CommandResults = {
   [C in CommandName]: C extends keyof CommandsWithResults ? CommandsWithResults[C] : null;
 };

@@ -34,6 +34,8 @@ declare module '@core-build/varkel_core.mjs' {
   export interface VarkelCoreModule {
     version(): string;
     kernelOp(op: string, argsJson: string): string;
+    /** The named edits with the arguments each reads, as JSON. */
+    commandTable(): string;
     jsNumber(x: number): string;
     jsToFixed(x: number, digits: number): string;
     jsRound(x: number): number;

@@ -1,0 +1,37 @@
+// The core's named edits with the arguments each one reads, written from the core's command
+// table by commandTable.test.ts: change the table in the core, not this file.
+import type { Frame, JsonObject } from './types';
+
+export interface CommandArgs {
+  addHole: { hole: JsonObject };
+  addJoint: { joint: JsonObject };
+  addLug: { lug: JsonObject };
+  addNode: {
+    parentId: string;
+    kind: 'group' | 'shape';
+    name: string;
+    source?: JsonObject;
+    placement?: Frame;
+  };
+  deleteNode: { id: string };
+  moveNode: { id: string; parentId: string };
+  pasteBundle: { parentId: string; bundle: JsonObject };
+  raiseCurvedWall: { sketchId: string; height?: number };
+  removeHole: { id: string };
+  removeJoint: { id: string };
+  rename: { name: string };
+  setDocumentField: { key: string; value?: unknown };
+  setFit: { patch: JsonObject };
+  setMaterial: { patch: JsonObject };
+  setNodeMaterial: { id: string; material?: JsonObject | null };
+  setPartMaterial: { id: string; part: string; material?: JsonObject | null };
+  updateJoint: { id: string; fields: JsonObject };
+  updateNode: { id: string; set?: JsonObject; unset?: string[] };
+}
+
+/** What a command hands back besides the new document. */
+export interface CommandsWithResults {
+  addNode: { id: string };
+  pasteBundle: { rootId: string };
+  raiseCurvedWall: { wallId: string };
+}
