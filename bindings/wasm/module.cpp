@@ -1,5 +1,6 @@
 // embind surface of the core: JSON text in, JSON text out, errors as values.
 #include <emscripten/bind.h>
+#include <emscripten/val.h>
 
 #include <optional>
 #include <string>
@@ -41,6 +42,20 @@ std::string replyText(F&& f) {
   return "{\"ok\":true,\"result\":" + text + "}";
 }
 
+// Large replies go out as bytes the page decodes in one call, sparing embind's per-byte copy into a
+// JavaScript string; the view stays valid until the holder's next reply.
+class ReplyBytes {
+ public:
+  emscripten::val hold(std::string text) {
+    text_ = std::move(text);
+    return emscripten::val(emscripten::typed_memory_view(
+        text_.size(), reinterpret_cast<const unsigned char*>(text_.data())));
+  }
+
+ private:
+  std::string text_;
+};
+
 std::string kernelOp(const std::string& op, const std::string& argsJson) {
   return reply([&] { return varkel::runKernelOp(op, varkel::parsePageArguments(argsJson)); });
 }
@@ -81,9 +96,9 @@ class Core {
   std::string restore(const std::string& saved, const std::string& backup) {
     return reply([&] { return session_.restore(saved, backup); });
   }
-  std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return replyText(
-        [&] { return session_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); });
+  emscripten::val evaluate(const std::string& hiddenJson, bool manufacturing) {
+    return bytes_.hold(replyText(
+        [&] { return session_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); }));
   }
   std::string review(const std::string& hiddenJson, bool manufacturing) {
     return reply(
@@ -92,6 +107,7 @@ class Core {
 
  private:
   varkel::PageSession session_;
+  ReplyBytes bytes_;
 };
 
 // The background evaluator (the worker's side).
@@ -104,13 +120,14 @@ class Evaluator {
     });
   }
   // {result, review} for the loaded document.
-  std::string evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return replyText(
-        [&] { return evaluator_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); });
+  emscripten::val evaluate(const std::string& hiddenJson, bool manufacturing) {
+    return bytes_.hold(replyText(
+        [&] { return evaluator_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); }));
   }
 
  private:
   varkel::PageEvaluator evaluator_;
+  ReplyBytes bytes_;
 };
 
 }  // namespace

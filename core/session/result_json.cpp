@@ -166,38 +166,68 @@ void appendLines(std::string& out, const std::vector<std::vector<Vec2>>& lines) 
   out += ']';
 }
 
-// A part's text with `nominalHash` (of its outline's text) and `contentHash` (of the part's text
-// before the hashes) as its last two fields.
-std::string hashedPartText(const FlatPart& part) {
-  std::string nominal = "{\"outer\":";
-  appendPoints(nominal, part.nominal.outer);
-  nominal += ",\"holes\":";
-  appendLines(nominal, part.nominal.holes);
-  nominal += '}';
-
-  std::string text = "{\"id\":" + jsonQuote(part.id) + ",\"label\":" + jsonQuote(part.label) +
-                     ",\"materialId\":" + jsonQuote(part.materialId) + ",\"thickness\":";
-  appendNumber(text, part.thickness);
-  text += ",\"nominal\":" + nominal + ",\"openCuts\":";
-  appendLines(text, part.openCuts);
-  text += ",\"engrave\":";
-  appendLines(text, part.engrave);
-  text += ",\"frame\":" + jsonStringify(toJson(part.frame));
+// Appends a part's text with `nominalHash` (of its outline's text) and `contentHash` (of the part's
+// text before the hashes) as its last two fields. Everything is written once, in place: the hashes
+// read the text where it stands.
+void appendHashedPart(std::string& out, const FlatPart& part) {
+  const size_t start = out.size();
+  out += "{\"id\":";
+  out += jsonQuote(part.id);
+  out += ",\"label\":";
+  out += jsonQuote(part.label);
+  out += ",\"materialId\":";
+  out += jsonQuote(part.materialId);
+  out += ",\"thickness\":";
+  appendNumber(out, part.thickness);
+  out += ",\"nominal\":";
+  const size_t nominalStart = out.size();
+  out += "{\"outer\":";
+  appendPoints(out, part.nominal.outer);
+  out += ",\"holes\":";
+  appendLines(out, part.nominal.holes);
+  out += '}';
+  const size_t nominalEnd = out.size();
+  out += ",\"openCuts\":";
+  appendLines(out, part.openCuts);
+  out += ",\"engrave\":";
+  appendLines(out, part.engrave);
+  out += ",\"frame\":";
+  out += jsonStringify(toJson(part.frame));
   const std::string rest = jsonStringify(optionalFields(part));
-  if (rest.size() > 2) text += "," + rest.substr(1, rest.size() - 2);
-  text += '}';
+  if (rest.size() > 2) {
+    out += ',';
+    out.append(rest, 1, rest.size() - 2);
+  }
+  out += '}';
 
-  const std::string whole = contentHash(text);
-  text.pop_back();
-  text += ",\"nominalHash\":\"" + contentHash(nominal) + "\",\"contentHash\":\"" + whole + "\"}";
-  return text;
+  const std::string_view text(out);
+  const std::string whole = contentHash(text.substr(start));
+  const std::string nominal = contentHash(text.substr(nominalStart, nominalEnd - nominalStart));
+  out.pop_back();
+  out += ",\"nominalHash\":\"";
+  out += nominal;
+  out += "\",\"contentHash\":\"";
+  out += whole;
+  out += "\"}";
+}
+
+// Room for a part's text: points are most of it.
+size_t estimatedSize(const std::vector<FlatPartPtr>& parts) {
+  size_t points = 0;
+  for (const FlatPartPtr& p : parts) {
+    points += p->nominal.outer.size();
+    for (const Ring& h : p->nominal.holes) points += h.size();
+    for (const Polyline& l : p->openCuts) points += l.size();
+    for (const Polyline& l : p->engrave) points += l.size();
+  }
+  return points * 48 + parts.size() * 400;
 }
 
 void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts) {
   out += '[';
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out += ',';
-    out += hashedPartText(*parts[i]);
+    appendHashedPart(out, *parts[i]);
   }
   out += ']';
 }
@@ -207,6 +237,7 @@ void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts) {
 std::string viewResultText(const ViewResult& result, bool manufacturing) {
   std::string out = "{\"assembly\":";
   if (const auto& a = result.assembly) {
+    out.reserve(estimatedSize(a->parts) + estimatedSize(a->voids));
     out += "{\"id\":" + jsonQuote(a->id) + ",\"label\":" + jsonQuote(a->label);
     out += ",\"parts\":";
     appendParts(out, a->parts);

@@ -1,7 +1,8 @@
-// UTF-16 view of UTF-8 text: lengths, cuts, order, trimming, base 36 and FNV-1a.
+// UTF-16 view of UTF-8 text: lengths, cuts, order, trimming, base 36, FNV-1a and fingerprints.
 #include "support/text.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace varkel {
 
@@ -259,14 +260,29 @@ uint32_t fnv1aUtf16(std::string_view utf8, uint32_t hash) {
 }
 
 std::string contentHash(std::string_view bytes) {
-  uint64_t hash = 14695981039346656037ull;
-  for (unsigned char byte : bytes) {
-    hash ^= byte;
+  // Eight bytes a step: view results run to megabytes and are fingerprinted after every edit.
+  constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+  uint64_t hash = 14695981039346656037ull ^ (bytes.size() * kMultiplier);
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);  // little-endian both natively and in WebAssembly
+    hash = (hash ^ word) * kMultiplier;
+    hash ^= hash >> 29;
+  }
+  for (; i < bytes.size(); ++i) {
+    hash ^= static_cast<unsigned char>(bytes[i]);
     hash *= 1099511628211ull;
   }
+  // Final mix, so that one changed byte changes every digit.
+  hash ^= hash >> 33;
+  hash *= 0xff51afd7ed558ccdull;
+  hash ^= hash >> 33;
+  hash *= 0xc4ceb9fe1a85ec53ull;
+  hash ^= hash >> 33;
   static constexpr char kDigits[] = "0123456789abcdef";
   std::string out(16, '0');
-  for (int i = 15; i >= 0; --i, hash >>= 4) out[static_cast<size_t>(i)] = kDigits[hash & 15];
+  for (int k = 15; k >= 0; --k, hash >>= 4) out[static_cast<size_t>(k)] = kDigits[hash & 15];
   return out;
 }
 

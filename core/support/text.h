@@ -48,8 +48,8 @@ std::optional<uint64_t> parseBase36(std::string_view digits);
 constexpr uint32_t kFnvOffsetBasis = 2166136261u;
 uint32_t fnv1aUtf16(std::string_view utf8, uint32_t hash = kFnvOffsetBasis);
 
-// 64-bit FNV-1a over the bytes, as 16 lower-case hex digits: a fingerprint of content, for telling
-// copies of one record apart from changed ones.
+// A 64-bit fingerprint of the bytes, as 16 lower-case hex digits, for telling copies of one record
+// apart from changed ones. Not for anything stored: its values may change between versions.
 std::string contentHash(std::string_view bytes);
 
 }  // namespace varkel

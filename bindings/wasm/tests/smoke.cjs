@@ -5,6 +5,8 @@ const { execFileSync } = require('child_process');
 const path = require('path');
 
 const [modulePath, nativeCli] = process.argv.slice(2);
+// Evaluation replies are UTF-8 bytes in the core's memory.
+const utf8 = new TextDecoder();
 let passed = 0;
 let failed = 0;
 function check(ok, what) {
@@ -98,7 +100,7 @@ function checkCore(core) {
     source: { kind: 'polygon', outer: square(0, 0, 120).outer, holes: [] },
   }), 'agregar', 0));
   check(added.ok && added.result.changed && /^s/.test(added.result.result.id), 'addNode');
-  const view = JSON.parse(model.evaluate('[]', false));
+  const view = JSON.parse(utf8.decode(model.evaluate('[]', false)));
   const parts = view.ok ? view.result.assembly.parts : [];
   check(parts.length === 1 && parts[0].label === 'BASE' && parts[0].nominal.outer.length === 4,
     'evaluated part');
@@ -107,7 +109,8 @@ function checkCore(core) {
     refused.result.message === 'no se puede borrar la raiz', 'refused edit');
   check(JSON.parse(model.takeWarnings())[0] === '[doc] cambio rechazado: no se puede borrar la raiz',
     'warning logged');
-  check(model.undo() && JSON.parse(model.evaluate('[]', false)).result.assembly.parts.length === 0,
+  check(model.undo() &&
+        JSON.parse(utf8.decode(model.evaluate('[]', false))).result.assembly.parts.length === 0,
     'undo');
   check(model.redo() && model.canUndo() && !model.canRedo(), 'redo');
   const text = model.modelText(0, true);
@@ -125,11 +128,11 @@ function checkCore(core) {
   check(restored.ok && restored.result.problem ===
     'el último guardado estaba dañado; se recuperó el respaldo anterior', 'backup restored');
   const evaluator = new core.Evaluator();
-  const early = JSON.parse(evaluator.evaluate('[]', false));
+  const early = JSON.parse(utf8.decode(evaluator.evaluate('[]', false)));
   check(!early.ok && early.errorClass === 'DocumentError', 'nothing loaded to evaluate');
   check(JSON.parse(evaluator.load(model.snapshot())).ok, 'worker load');
-  const background = JSON.parse(evaluator.evaluate('[]', true));
-  const here = JSON.parse(model.evaluate('[]', true)).result;
+  const background = JSON.parse(utf8.decode(evaluator.evaluate('[]', true)));
+  const here = JSON.parse(utf8.decode(model.evaluate('[]', true))).result;
   check(background.ok && background.result.result.assembly.parts.length === 1 &&
     Array.isArray(background.result.review), 'worker evaluation');
   // The copy gives the same parts, hashes included, as the document it was taken from.

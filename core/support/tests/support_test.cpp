@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 
 #include "support/errors.h"
 #include "support/js_number.h"
@@ -206,6 +207,20 @@ TEST(Errors, CarryClassNameAndSpanishText) {
     EXPECT_EQ(e.errorClass(), "BoxError");
     EXPECT_EQ(e.message(), "«Caja 1»: el alto debe ser positivo; otra");
   }
+}
+
+TEST(Text, ContentHashTellsEveryChangeApart) {
+  std::string text = "{\"id\":\"s1/pieza\",\"outer\":[{\"x\":0,\"y\":1.5}]}";
+  std::set<std::string> seen;
+  EXPECT_EQ(contentHash(text), contentHash(std::string(text)));
+  for (size_t at = 0; at < text.size(); ++at) {
+    std::string changed = text;
+    changed[at] ^= 1;
+    EXPECT_TRUE(seen.insert(contentHash(changed)).second) << at;
+  }
+  for (size_t n = 0; n <= 17; ++n) EXPECT_TRUE(seen.insert(contentHash(text.substr(0, n))).second);
+  EXPECT_EQ(contentHash("").size(), 16u);
+  EXPECT_EQ(contentHash("a").find_first_not_of("0123456789abcdef"), std::string::npos);
 }
 
 }  // namespace

@@ -30,6 +30,12 @@ export function unwrap<T>(text: string): T {
   return reply.result;
 }
 
+// Evaluation replies come as bytes in the core's memory: decoded at once, before any other call.
+const utf8 = new TextDecoder();
+function unwrapBytes<T>(bytes: Uint8Array): T {
+  return unwrap<T>(utf8.decode(bytes));
+}
+
 function hiddenJson(hidden: Iterable<string>): string {
   return JSON.stringify([...hidden]);
 }
@@ -132,7 +138,7 @@ export class CoreSession {
   }
   /** The present document's view result; each part carries its content hashes. */
   evaluate(hidden: Iterable<string>, manufacturing: boolean): ViewResultJson {
-    return unwrap(this.handle.evaluate(hiddenJson(hidden), manufacturing));
+    return unwrapBytes(this.handle.evaluate(hiddenJson(hidden), manufacturing));
   }
   /** The review items of the present document's view result. */
   review(hidden: Iterable<string>, manufacturing: boolean): ReviewItem[] {
@@ -154,7 +160,7 @@ export class CoreEvaluator {
     hidden: Iterable<string>,
     manufacturing: boolean,
   ): { result: ViewResultJson; review: ReviewItem[] } {
-    return unwrap(this.handle.evaluate(hiddenJson(hidden), manufacturing));
+    return unwrapBytes(this.handle.evaluate(hiddenJson(hidden), manufacturing));
   }
   dispose(): void {
     this.handle.delete();

@@ -18,7 +18,8 @@ declare module '@core-build/varkel_core.mjs' {
     open(text: string): string;
     reset(): void;
     restore(saved: string, backup: string): string;
-    evaluate(hiddenJson: string, manufacturing: boolean): string;
+    /** The reply's UTF-8 bytes, valid until the handle's next call. */
+    evaluate(hiddenJson: string, manufacturing: boolean): Uint8Array;
     review(hiddenJson: string, manufacturing: boolean): string;
     /** Frees the C++ object; the handle is unusable afterwards. */
     delete(): void;
@@ -27,7 +28,8 @@ declare module '@core-build/varkel_core.mjs' {
   /** The background evaluator: one document copy, replaced only when another is loaded. */
   export interface EvaluatorHandle {
     load(docJson: string): string;
-    evaluate(hiddenJson: string, manufacturing: boolean): string;
+    /** The reply's UTF-8 bytes, valid until the handle's next call. */
+    evaluate(hiddenJson: string, manufacturing: boolean): Uint8Array;
     delete(): void;
   }
 

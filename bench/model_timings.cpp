@@ -1,0 +1,86 @@
+// Times what the page asks of the core on a model file, natively: the worker's cold evaluation
+// (plain or manufacturing) and a one-node edit re-evaluated in the page's session. Prints one JSON
+// line {first, steady, runs} in milliseconds; model_timings.cjs does the same in WebAssembly.
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/model_file.h"
+#include "session/page_session.h"
+#include "support/js_number.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::string readFile(const char* path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The page holds the document as JSON: the worker receives exactly that.
+std::string documentText(const std::string& modelText) {
+  return varkel::jsonStringify(varkel::parseModel(modelText)->toJson());
+}
+
+std::string movedPlacement(int run) {
+  double x = (run % 2) ? 5 : 0;
+  return R"({"origin":{"x":)" + varkel::jsNumber(x) +
+         R"(,"y":0,"z":0},"u":{"x":1,"y":0,"z":0},"v":{"x":0,"y":1,"z":0},"n":{"x":0,"y":0,"z":1}})";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::cerr << "uso: model_timings MODELO plain|manufacturing|edit RUNS\n";
+    return 2;
+  }
+  const std::string modelText = readFile(argv[1]);
+  const std::string scenario = argv[2];
+  const int runs = std::max(2, std::atoi(argv[3]));
+  const std::string docText = documentText(modelText);
+  std::string firstShape;
+  const varkel::Document doc = varkel::parseModel(modelText);
+  for (const varkel::NodePtr& node : doc->nodes().ordered()) {
+    if (node->isShape() && firstShape.empty()) firstShape = node->id();
+  }
+
+  std::vector<double> times;
+  varkel::PageSession session;
+  if (scenario == "edit") {
+    session.open(modelText);
+    session.evaluate({}, false);
+  }
+  size_t bytes = 0;
+  for (int run = 0; run < runs; ++run) {
+    Clock::time_point start = Clock::now();
+    if (scenario == "edit") {
+      varkel::Json args = varkel::Json::parse(
+          R"({"id":")" + firstShape + R"(","set":{"placement":)" + movedPlacement(run) + "}}");
+      session.apply("updateNode", args, "mover", run * 1000.0);
+      bytes = session.evaluate({}, false).size();
+    } else {
+      varkel::PageEvaluator evaluator;
+      evaluator.load(varkel::parsePageArguments(docText));
+      bytes = evaluator.evaluate({}, scenario == "manufacturing").size();
+    }
+    times.push_back(msSince(start));
+  }
+  std::vector<double> later(times.begin() + 1, times.end());
+  std::sort(later.begin(), later.end());
+  std::cout << "{\"first\":" << varkel::jsNumber(times[0])
+            << ",\"steady\":" << varkel::jsNumber(later[later.size() / 2]) << ",\"runs\":" << runs
+            << ",\"bytes\":" << bytes << "}\n";
+  return 0;
+}
