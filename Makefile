@@ -42,8 +42,12 @@ test: build
 	cd $(UI_DIR) && VARKEL_HOST_EXE=$(CURDIR)/$(NATIVE_DIR)/bin/voduvararari \
 	  npx vitest run -c vitest.e2e.config.ts
 
+# Google Benchmark programs, then the same model files natively and in WebAssembly side by side.
 bench: build-native
 	@for b in $(NATIVE_DIR)/bin/bench_*; do echo "== $$b"; $$b; done
+	@echo "== model files, native and WebAssembly"
+	python3 bench/compare_models.py --native $(NATIVE_DIR)/bin/model_timings \
+	  --wasm $(WASM_DIR)/bin/varkel_core_node.cjs
 
 # Opens the window; without a display the program serves the page on 127.0.0.1 instead.
 run: build

@@ -42,7 +42,9 @@ describe.skipIf(nodeCoreMissing !== null)(`shown evaluation ${nodeCoreMissing ??
     const view = createViewStore({ storage: () => storage, root: null });
     const sent: RequestMessage[] = [];
     const worker: WorkerPort = {
-      postMessage: (m) => sent.push(m),
+      postMessage: (m) => {
+        if (!('warmUp' in m)) sent.push(m);
+      },
       terminate: () => {},
       onmessage: null,
       onerror: null,

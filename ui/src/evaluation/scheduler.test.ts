@@ -8,6 +8,7 @@ import {
   type Hidden,
   type ReplyMessage,
   type RequestMessage,
+  type WarmUpMessage,
   type WorkerPort,
 } from './scheduler';
 
@@ -65,11 +66,13 @@ function resultOf(d: DocumentJson): ViewResultJson {
 
 class FakeWorker implements WorkerPort {
   sent: RequestMessage[] = [];
+  warmedWith: DocumentJson[] = [];
   terminated = false;
   onmessage: ((event: { data: ReplyMessage }) => void) | null = null;
   onerror: ((event: unknown) => void) | null = null;
-  postMessage(message: RequestMessage): void {
-    this.sent.push(message);
+  postMessage(message: RequestMessage | WarmUpMessage): void {
+    if ('warmUp' in message) this.warmedWith.push(message.warmUp);
+    else this.sent.push(message);
   }
   terminate(): void {
     this.terminated = true;
@@ -145,6 +148,26 @@ function slowStart(first = doc('uno')) {
 }
 
 describe('evaluation scheduler', () => {
+  it('warms up one worker at boot and sends it the first slow model', () => {
+    const s = setup({ cost: 80 });
+    const small = doc('calentamiento');
+    s.scheduler.warmUp(small);
+    expect(s.workers).toHaveLength(1);
+    expect(s.workers[0]!.warmedWith).toEqual([small]);
+    expect(s.scheduler.isCalculating()).toBe(false);
+    // The warm-up is never answered: the first model still starts here, then moves to that worker.
+    s.scheduler.currentResult(doc('uno'), s.hidden, false);
+    s.scheduler.currentResult(doc('dos'), s.hidden, false);
+    expect(s.workers).toHaveLength(1);
+    expect(s.workers[0]!.sent[0]).toMatchObject({ seq: 1, modo: 'a' });
+
+    const none = setup({ noWorker: true });
+    none.scheduler.warmUp(small);
+    expect(none.scheduler.currentResult(doc('uno'), none.hidden, false).assembly?.label).toBe(
+      'uno',
+    );
+  });
+
   it('keeps fast models on the interface thread and never creates the worker', () => {
     const s = setup();
     for (const name of ['uno', 'dos', 'tres']) {

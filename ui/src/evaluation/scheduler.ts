@@ -22,6 +22,12 @@ export interface RequestMessage {
   hidden: string[];
 }
 
+/** A small model for the worker to evaluate and forget while the page boots: its engine compiles the
+ * core's hot code then, not on the user's first slow model. */
+export interface WarmUpMessage {
+  warmUp: DocumentJson;
+}
+
 /** The worker's answer; `failure` stands in for the result when the worker cannot evaluate. */
 export interface ReplyMessage {
   seq: number;
@@ -34,7 +40,7 @@ export interface ReplyMessage {
 
 /** What the scheduler needs of a worker: a module worker, or a fake in tests. */
 export interface WorkerPort {
-  postMessage(message: RequestMessage): void;
+  postMessage(message: RequestMessage | WarmUpMessage): void;
   terminate(): void;
   onmessage: ((event: { data: ReplyMessage }) => void) | null;
   onerror: ((event: unknown) => void) | null;
@@ -160,6 +166,17 @@ export class EvaluationScheduler {
     const items = this.options.reviewHere(doc, hidden, manufacturing);
     this.reviews.set(result, { doc, items });
     return items;
+  }
+
+  /** Starts the worker now and has it evaluate `doc` unanswered; nothing when there is no worker. */
+  warmUp(doc: DocumentJson): void {
+    const worker = this.getWorker();
+    if (!worker) return;
+    try {
+      worker.postMessage({ warmUp: doc });
+    } catch (error) {
+      this.fail(error);
+    }
   }
 
   subscribe(callback: () => void): () => void {

@@ -1,15 +1,17 @@
 // The background evaluator: a module worker with its own copy of the core, answering requests.
 import type { CoreEvaluator } from '../core/core';
 import { loadCore } from '../core/load';
-import type { ReplyMessage, RequestMessage } from './scheduler';
+import type { DocumentJson } from '../core/types';
+import type { ReplyMessage, RequestMessage, WarmUpMessage } from './scheduler';
 
 interface WorkerScope {
-  onmessage: ((event: MessageEvent<RequestMessage>) => void) | null;
+  onmessage: ((event: MessageEvent<RequestMessage | WarmUpMessage>) => void) | null;
   postMessage(message: ReplyMessage): void;
 }
 const scope = self as unknown as WorkerScope;
 
-const evaluator: Promise<CoreEvaluator> = loadCore().then((core) => core.newEvaluator());
+const core = loadCore();
+const evaluator: Promise<CoreEvaluator> = core.then((loaded) => loaded.newEvaluator());
 // The copy held for the last document id: repeated ids keep hitting the core's caches.
 let lastDocId = -1;
 let lastHiddenId = -1;
@@ -22,9 +24,9 @@ function describe(error: unknown): string {
 async function answer(request: RequestMessage): Promise<ReplyMessage> {
   const { seq, modo } = request;
   try {
-    const core = await evaluator;
+    const held = await evaluator;
     if (request.docId !== lastDocId) {
-      core.load(request.doc);
+      held.load(request.doc);
       lastDocId = request.docId;
     }
     if (request.hiddenId !== lastHiddenId) {
@@ -32,7 +34,7 @@ async function answer(request: RequestMessage): Promise<ReplyMessage> {
       lastHiddenId = request.hiddenId;
     }
     const start = performance.now();
-    const { result, review } = core.evaluate(hidden, modo === 'm');
+    const { result, review } = held.evaluate(hidden, modo === 'm');
     return { seq, modo, result, review, ms: performance.now() - start };
   } catch (error) {
     lastDocId = -1;
@@ -40,8 +42,27 @@ async function answer(request: RequestMessage): Promise<ReplyMessage> {
   }
 }
 
-// Requests are answered in order: each waits for the core, which loads once.
+// Both modes of a throwaway copy: the engine optimises the core's hot code on it. Never answered,
+// and a failure here is left for the first real request to meet.
+async function warmUp(doc: DocumentJson): Promise<void> {
+  const copy = (await core).newEvaluator();
+  try {
+    copy.load(doc);
+    copy.evaluate([], false);
+    copy.evaluate([], true);
+  } catch {
+    // nothing to report: no one asked
+  } finally {
+    copy.dispose();
+  }
+}
+
+// Messages are handled in order: each waits for the core, which loads once.
 let queue: Promise<unknown> = Promise.resolve();
 scope.onmessage = (event) => {
-  queue = queue.then(async () => scope.postMessage(await answer(event.data)));
+  const message = event.data;
+  queue = queue.then(async () => {
+    if ('warmUp' in message) await warmUp(message.warmUp);
+    else scope.postMessage(await answer(message));
+  });
 };

@@ -3,6 +3,7 @@
 import type { ComponentType } from 'react';
 import { loadCore } from '../core/load';
 import { evaluateInWorker } from '../evaluation/diagnostics';
+import { kWarmUpModel } from '../evaluation/warmUpModel';
 import type { WorkerPort } from '../evaluation/scheduler';
 import { flushOnPageHide } from '../state/documentStore';
 import { browserStorage } from '../state/storage';
@@ -42,6 +43,8 @@ export async function loadWorkspace(): Promise<{ default: ComponentType }> {
   // screen draws these same stores again and never reads the save a second time.
   const restored = stores.documentStore.getState().restoreSaved();
   if (restored?.problem) stores.viewStore.getState().setAviso(restored.problem);
+  // A cold core takes several times longer on its first model: the worker gets over that now.
+  stores.scheduler.warmUp(kWarmUpModel);
   function LoadedWorkspace() {
     return (
       <StoresProvider stores={stores}>
