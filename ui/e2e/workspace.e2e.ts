@@ -30,6 +30,13 @@ async function openFile(page: Page, name: string, text: string): Promise<void> {
   });
 }
 
+/** Opens the two-plate fixture and waits until it is drawn and automatically saved. */
+async function openSavedFixture(page: Page): Promise<void> {
+  await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+  await waitForParts(page, 2);
+  await page.waitForFunction(() => localStorage.getItem('varkel.doc')?.includes('Placa de prueba'));
+}
+
 let served: Served;
 let browser: Browser;
 
@@ -94,12 +101,8 @@ describe('the workspace in a browser', () => {
   it('recovers the backup when the automatic save is damaged', async () => {
     const { page, context, problems } = await openTab(browser, served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
-      await waitForParts(page, 2);
+      await openSavedFixture(page);
       // Two saves apart: the second one moves the first into the backup.
-      await page.waitForFunction(() =>
-        localStorage.getItem('varkel.doc')?.includes('Placa de prueba'),
-      );
       await page.getByLabel('Nombre').fill('Segunda');
       await page.waitForFunction(() => localStorage.getItem('varkel.doc')?.includes('Segunda'));
       await page.evaluate(() =>
@@ -121,11 +124,7 @@ describe('the workspace in a browser', () => {
   it('keeps a change made just before the page goes away', async () => {
     const { page, context, problems } = await openTab(browser, served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
-      await waitForParts(page, 2);
-      await page.waitForFunction(() =>
-        localStorage.getItem('varkel.doc')?.includes('Placa de prueba'),
-      );
+      await openSavedFixture(page);
       // Reloading at once leaves the automatic save waiting on its timer: leaving the page writes it.
       await page.getByLabel('Nombre').fill('Última palabra');
       await page.reload();
@@ -176,11 +175,7 @@ describe('the workspace in a browser', () => {
   it('shows the crash screen when the workspace cannot load, keeping the save', async () => {
     const { page, context } = await openTab(browser, served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
-      await waitForParts(page, 2);
-      await page.waitForFunction(() =>
-        localStorage.getItem('varkel.doc')?.includes('Placa de prueba'),
-      );
+      await openSavedFixture(page);
       const saved = await page.evaluate(() => localStorage.getItem('varkel.doc'));
       await page.route(/Workspace-[^/]*\.js$/, (route) => route.abort());
       await page.reload();

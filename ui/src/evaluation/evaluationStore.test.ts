@@ -13,17 +13,9 @@ import {
   type RequestMessage,
   type WorkerPort,
 } from './scheduler';
+import { squareSource } from '../testing/sources';
 
-const square = {
-  kind: 'polygon',
-  outer: [
-    { x: 0, y: 0 },
-    { x: 50, y: 0 },
-    { x: 50, y: 50 },
-    { x: 0, y: 50 },
-  ],
-  holes: [],
-};
+const square = squareSource(50);
 
 describe.skipIf(nodeCoreMissing !== null)(`shown evaluation ${nodeCoreMissing ?? ''}`, () => {
   let core: VarkelCore;

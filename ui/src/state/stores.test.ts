@@ -5,17 +5,9 @@ import { loadNodeCore, nodeCoreMissing } from '../core/testing';
 import { MemoryStorage } from '../testing/storage';
 import { kSavedKey } from './savedDocument';
 import { createStores, type Stores } from './stores';
+import { squareSource } from '../testing/sources';
 
-const square = {
-  kind: 'polygon',
-  outer: [
-    { x: 0, y: 0 },
-    { x: 40, y: 0 },
-    { x: 40, y: 40 },
-    { x: 0, y: 40 },
-  ],
-  holes: [],
-};
+const square = squareSource(40);
 
 describe.skipIf(nodeCoreMissing !== null)(`stores ${nodeCoreMissing ?? ''}`, () => {
   let core: VarkelCore;

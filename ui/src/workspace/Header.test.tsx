@@ -8,17 +8,9 @@ import { createStores, type Stores } from '../state/stores';
 import { StoresProvider } from '../state/storesContext';
 import { MemoryStorage } from '../testing/storage';
 import { Header } from './Header';
+import { squareSource } from '../testing/sources';
 
-const square = {
-  kind: 'polygon',
-  outer: [
-    { x: 0, y: 0 },
-    { x: 40, y: 0 },
-    { x: 40, y: 40 },
-    { x: 0, y: 40 },
-  ],
-  holes: [],
-};
+const square = squareSource(40);
 
 afterEach(cleanup);
 
