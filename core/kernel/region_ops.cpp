@@ -19,15 +19,6 @@ std::vector<Region> normalizeAll(const std::vector<Region>& regions) {
   return out;
 }
 
-std::vector<Ring> ringsOf(const std::vector<Region>& normalised) {
-  std::vector<Ring> rings;
-  for (const Region& region : normalised) {
-    rings.push_back(region.outer);
-    rings.insert(rings.end(), region.holes.begin(), region.holes.end());
-  }
-  return rings;
-}
-
 std::vector<Region> booleanOp(ClipOp op, const std::vector<Region>& a,
                               const std::vector<Region>& b) {
   if (a.empty()) {
@@ -35,7 +26,7 @@ std::vector<Region> booleanOp(ClipOp op, const std::vector<Region>& a,
     return keepsB ? normalizeAll(b) : std::vector<Region>{};
   }
   if (b.empty()) return op == ClipOp::kIntersection ? std::vector<Region>{} : normalizeAll(a);
-  return regionsFromPaths(clipBoolean(op, ringsOf(normalizeAll(a)), ringsOf(normalizeAll(b))));
+  return regionsFromPaths(clipBoolean(op, a, b));
 }
 
 // A point inside the hole: the middle of its first interior stretch along the horizontal
@@ -99,9 +90,8 @@ std::vector<Region> exclusiveOr(const std::vector<Region>& a, const std::vector<
 }
 
 std::vector<Region> offsetRegion(const Region& region, double delta) {
-  const Region normalised = normalizeRegion(region);
-  if (delta == 0) return {normalised};
-  return regionsFromPaths(clipOffset(ringsOf({normalised}), delta, OffsetPaths::kClosed));
+  if (delta == 0) return {normalizeRegion(region)};
+  return regionsFromPaths(clipOffset(region, delta));
 }
 
 std::vector<Region> kerfOffset(const Region& region, double kerf) {

@@ -376,6 +376,30 @@ TEST(RegionsFromPathsTest, LargeRingsAndManyHolesGiveThePlainRulesAnswer) {
   }
 }
 
+TEST(ClipperAdapterTest, RegionsAreTurnedAsNormalisationTurnsThem) {
+  // Outer clockwise and a hole counter-clockwise, and the same region the right way round.
+  const Region wrongWay = makeRegion(reversed(rectRing(20, 20)), {rectRing(4, 4, 3, 3)});
+  const Region rightWay = makeRegion(rectRing(10, 10, 12, 5), {reversed(rectRing(2, 2, 15, 8))});
+  auto rings = [](const std::vector<Region>& regions) {
+    std::vector<Ring> out;
+    for (const Region& r : regions) {
+      const Region n = normalizeRegion(r);
+      out.push_back(n.outer);
+      out.insert(out.end(), n.holes.begin(), n.holes.end());
+    }
+    return out;
+  };
+  for (ClipOp op :
+       {ClipOp::kUnion, ClipOp::kDifference, ClipOp::kIntersection, ClipOp::kExclusiveOr}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    EXPECT_EQ(clipBoolean(op, {wrongWay}, {rightWay}),
+              clipBoolean(op, rings({wrongWay}), rings({rightWay})));
+  }
+  for (const Region& r : {wrongWay, rightWay}) {
+    EXPECT_EQ(clipOffset(r, 0.7), clipOffset(rings({r}), 0.7, OffsetPaths::kClosed));
+  }
+}
+
 TEST(ClipperAdapterTest, RefusesCoordinatesClipperCannotTake) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
