@@ -20,8 +20,16 @@ enum class OffsetPaths {
 std::vector<Ring> clipBoolean(ClipOp op, const std::vector<Ring>& subject,
                               const std::vector<Ring>& clip);
 
+// The same on regions, every ring turned as normalizeRegion turns it (outer counter-clockwise,
+// holes clockwise) while it is converted: the answer equals clipBoolean on the normalised rings,
+// without a normalised copy of the operands.
+std::vector<Ring> clipBoolean(ClipOp op, const std::vector<Region>& subject,
+                              const std::vector<Region>& clip);
+
 // Offsets the paths by deltaMm with miter limit 2 and arc tolerance 0.001 mm. Throws
 // GeometryError for coordinates or a delta that are not finite or beyond ±1e9 mm.
 std::vector<Ring> clipOffset(const std::vector<Ring>& paths, double deltaMm, OffsetPaths kind);
+// Offsets the region's rings as closed polygons, turned as normalizeRegion turns them.
+std::vector<Ring> clipOffset(const Region& region, double deltaMm);
 
 }  // namespace varkel

@@ -23,6 +23,28 @@ double distanceToLine(Vec2 p, Vec2 a, Vec2 dir, double len) {
   return std::abs(cross2(dir, sub2(p, a))) / len;
 }
 
+enum class EdgeMeets { kNothing, kCrossing, kBoundary };
+
+// One edge's part in pointInRing: p lies on it, it crosses the ray from p toward +x, or neither.
+// Ruling out an edge that lies wholly above or below p takes two comparisons and gives exactly
+// the full test's answer, and most edges of a ring are such.
+EdgeMeets edgeMeets(Vec2 p, Vec2 pi, Vec2 pj) {
+  if ((p.y < pi.y && p.y < pj.y) || (p.y > pi.y && p.y > pj.y)) return EdgeMeets::kNothing;
+  if (pointOnSegment(p, pi, pj)) return EdgeMeets::kBoundary;
+  if ((pi.y > p.y) != (pj.y > p.y)) {
+    const double e = (p.x - pi.x) * (pj.y - pi.y) - (pj.x - pi.x) * (p.y - pi.y);
+    if (e == 0) return EdgeMeets::kBoundary;
+    if ((e < 0) != (pj.y < pi.y)) return EdgeMeets::kCrossing;
+  }
+  return EdgeMeets::kNothing;
+}
+
+// Below this many edges a plain scan is as quick as a band lookup.
+constexpr size_t kFewestFiledEdges = 64;
+// Tall edges sit in many bands; the bands are made coarse enough that the file holds about this
+// many entries per edge at most, so a ring of many tall edges still costs linear memory.
+constexpr size_t kFiledEntriesPerEdge = 4;
+
 bool cubicIsFlat(Vec2 p0, Vec2 c1, Vec2 c2, Vec2 p3, double tol) {
   const Vec2 chord = sub2(p3, p0);
   const double len = length2(chord);
@@ -149,13 +171,90 @@ bool pointInRing(const Ring& ring, Vec2 p) {
   const size_t n = ring.size();
   bool inside = false;
   for (size_t i = 0, j = n - 1; i < n; j = i++) {
-    const Vec2& pi = ring[i];
-    const Vec2& pj = ring[j];
-    if (pointOnSegment(p, pi, pj)) return true;
-    if ((pi.y > p.y) != (pj.y > p.y)) {
-      const double e = (p.x - pi.x) * (pj.y - pi.y) - (pj.x - pi.x) * (p.y - pi.y);
-      if (e == 0) return true;
-      if ((e < 0) != (pj.y < pi.y)) inside = !inside;
+    switch (edgeMeets(p, ring[i], ring[j])) {
+      case EdgeMeets::kBoundary:
+        return true;
+      case EdgeMeets::kCrossing:
+        inside = !inside;
+        break;
+      case EdgeMeets::kNothing:
+        break;
+    }
+  }
+  return inside;
+}
+
+RingLocator::RingLocator(const Ring& ring) : ring_(&ring) {
+  const size_t n = ring.size();
+  // Entries are numbered in 32 bits, with room to spare for rounding at the bands' edges.
+  if (n < kFewestFiledEdges || n > UINT32_MAX / (kFiledEntriesPerEdge + 1)) return;
+  // Band numbers mean nothing for infinite or NaN coordinates; such rings are scanned.
+  for (const Vec2& q : ring) {
+    if (!std::isfinite(q.x) || !std::isfinite(q.y)) return;
+  }
+  const Bounds2 box = ringBounds(ring);
+  minY_ = box.minY;
+  maxY_ = box.maxY;
+  const double height = maxY_ - minY_;
+  if (!(height > 0) || !std::isfinite(height) || !std::isfinite(static_cast<double>(n) / height)) {
+    return;
+  }
+
+  // An edge sits in about 1 + bands · (its height / the ring's height) bands, so this many bands
+  // keep the file within its budget however tall the edges are.
+  double edgeHeights = 0;
+  for (size_t i = 0, j = n - 1; i < n; j = i++) edgeHeights += std::abs(ring[i].y - ring[j].y);
+  const double budget = static_cast<double>((kFiledEntriesPerEdge - 2) * n) * height / edgeHeights;
+  bands_ = static_cast<size_t>(std::min(static_cast<double>(n), budget));
+  bands_ = std::max<size_t>(bands_, 1);
+  bandsPerMm_ = static_cast<double>(bands_) / height;
+
+  // Banding preserves order (y ≤ y' gives bandOf(y) ≤ bandOf(y')), so an edge filed under the
+  // bands of its two ends and all between is found by any p.y in its height range.
+  auto span = [&](size_t i, size_t j) {
+    return std::pair{bandOf(std::min(ring[i].y, ring[j].y)),
+                     bandOf(std::max(ring[i].y, ring[j].y))};
+  };
+  bandStart_.assign(bands_ + 1, 0);
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const auto [lo, hi] = span(i, j);
+    for (size_t b = lo; b <= hi; ++b) ++bandStart_[b + 1];
+  }
+  for (size_t b = 0; b < bands_; ++b) bandStart_[b + 1] += bandStart_[b];
+  edges_.resize(bandStart_[bands_]);
+  std::vector<uint32_t> next(bandStart_.begin(), bandStart_.end() - 1);
+  for (size_t i = 0, j = n - 1; i < n; j = i++) {
+    const auto [lo, hi] = span(i, j);
+    for (size_t b = lo; b <= hi; ++b) edges_[next[b]++] = static_cast<uint32_t>(i);
+  }
+  filed_ = true;
+}
+
+size_t RingLocator::bandOf(double y) const {
+  const double t = (y - minY_) * bandsPerMm_;
+  if (!(t >= 0)) return 0;
+  if (t >= static_cast<double>(bands_)) return bands_ - 1;
+  return static_cast<size_t>(t);
+}
+
+bool RingLocator::contains(Vec2 p) const {
+  if (!filed_) return pointInRing(*ring_, p);
+  // Outside the ring's height range no edge can matter, and a scan would answer false too.
+  if (!(p.y >= minY_ && p.y <= maxY_)) return false;
+  const Ring& ring = *ring_;
+  const size_t n = ring.size();
+  const size_t band = bandOf(p.y);
+  bool inside = false;
+  for (size_t k = bandStart_[band]; k < bandStart_[band + 1]; ++k) {
+    const size_t i = edges_[k];
+    switch (edgeMeets(p, ring[i], ring[i == 0 ? n - 1 : i - 1])) {
+      case EdgeMeets::kBoundary:
+        return true;
+      case EdgeMeets::kCrossing:
+        inside = !inside;
+        break;
+      case EdgeMeets::kNothing:
+        break;
     }
   }
   return inside;

@@ -1,6 +1,7 @@
 // Rings, regions with holes, exact predicates on them, segment queries and curve flattening.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -69,6 +70,30 @@ bool pointOnSegment(Vec2 p, Vec2 a, Vec2 b);
 // longer than `tol` (touching end to end is no crossing).
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d, double tol);
 bool ringSelfIntersects(const Ring& ring, double tol = 1e-6);
+
+// pointInRing for many points against one ring, with pointInRing's answers. Only an edge whose
+// height range covers the point can put it on the boundary or cross the ray from it, so a large
+// ring files its edges by horizontal band and a query looks at one band. Keeps a reference to
+// the ring, which must outlive the locator unchanged.
+class RingLocator {
+ public:
+  explicit RingLocator(const Ring& ring);
+  bool contains(Vec2 p) const;
+
+ private:
+  size_t bandOf(double y) const;
+
+  const Ring* ring_;
+  bool filed_ = false;
+  double minY_ = 0;
+  double maxY_ = 0;
+  double bandsPerMm_ = 0;
+  size_t bands_ = 0;
+  // The file: band b holds edges_[bandStart_[b]] up to, not including, edges_[bandStart_[b + 1]];
+  // edge i runs from ring[i] back to the point before it, as pointInRing walks them.
+  std::vector<uint32_t> bandStart_;
+  std::vector<uint32_t> edges_;
+};
 
 Ring rectRing(double w, double h, double x0 = 0, double y0 = 0);
 Ring rectRingCorners(double x0, double y0, double x1, double y1);

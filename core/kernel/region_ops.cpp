@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "kernel/clipper_adapter.h"
@@ -18,15 +19,6 @@ std::vector<Region> normalizeAll(const std::vector<Region>& regions) {
   return out;
 }
 
-std::vector<Ring> ringsOf(const std::vector<Region>& normalised) {
-  std::vector<Ring> rings;
-  for (const Region& region : normalised) {
-    rings.push_back(region.outer);
-    rings.insert(rings.end(), region.holes.begin(), region.holes.end());
-  }
-  return rings;
-}
-
 std::vector<Region> booleanOp(ClipOp op, const std::vector<Region>& a,
                               const std::vector<Region>& b) {
   if (a.empty()) {
@@ -34,7 +26,7 @@ std::vector<Region> booleanOp(ClipOp op, const std::vector<Region>& a,
     return keepsB ? normalizeAll(b) : std::vector<Region>{};
   }
   if (b.empty()) return op == ClipOp::kIntersection ? std::vector<Region>{} : normalizeAll(a);
-  return regionsFromPaths(clipBoolean(op, ringsOf(normalizeAll(a)), ringsOf(normalizeAll(b))));
+  return regionsFromPaths(clipBoolean(op, a, b));
 }
 
 // A point inside the hole: the middle of its first interior stretch along the horizontal
@@ -53,6 +45,31 @@ Vec2 holeSample(const Ring& hole) {
   std::sort(xs.begin(), xs.end());
   return Vec2{(xs[0] + xs[1]) / 2, y};
 }
+
+// pointInRing against the outer rings as holes look for their owner. Filing a large ring's
+// edges costs about as much as eight plain scans of it, so a ring is filed once it has been
+// scanned that often: a ring asked a few times never pays for filing, and one asked often pays
+// at most twice what the better choice in hindsight would have cost.
+class OuterRingTests {
+ public:
+  explicit OuterRingTests(const std::vector<Region>& regions)
+      : regions_(regions), asked_(regions.size(), 0), locators_(regions.size()) {}
+
+  bool contains(size_t i, Vec2 p) {
+    if (!locators_[i] && ++asked_[i] <= kScansBeforeFiling) {
+      return pointInRing(regions_[i].outer, p);
+    }
+    if (!locators_[i]) locators_[i].emplace(regions_[i].outer);
+    return locators_[i]->contains(p);
+  }
+
+ private:
+  static constexpr int kScansBeforeFiling = 8;
+
+  const std::vector<Region>& regions_;
+  std::vector<int> asked_;
+  std::vector<std::optional<RingLocator>> locators_;
+};
 
 }  // namespace
 
@@ -73,9 +90,8 @@ std::vector<Region> exclusiveOr(const std::vector<Region>& a, const std::vector<
 }
 
 std::vector<Region> offsetRegion(const Region& region, double delta) {
-  const Region normalised = normalizeRegion(region);
-  if (delta == 0) return {normalised};
-  return regionsFromPaths(clipOffset(ringsOf({normalised}), delta, OffsetPaths::kClosed));
+  if (delta == 0) return {normalizeRegion(region)};
+  return regionsFromPaths(clipOffset(region, delta));
 }
 
 std::vector<Region> kerfOffset(const Region& region, double kerf) {
@@ -101,31 +117,54 @@ std::vector<Region> applyFeatures(const Region& region, const std::vector<Featur
 }
 
 std::vector<Region> regionsFromPaths(const std::vector<Ring>& rings) {
+  return regionsFromPaths(std::vector<Ring>(rings));
+}
+
+std::vector<Region> regionsFromPaths(std::vector<Ring>&& rings) {
   std::vector<Region> regions;
   std::vector<double> outerAreas;
-  std::vector<const Ring*> holes;
-  for (const Ring& ring : rings) {
+  struct Hole {
+    Ring* ring;
+    double area;
+  };
+  std::vector<Hole> holes;
+  for (Ring& ring : rings) {
     if (ring.size() < 3) continue;
     const double area = signedArea(ring);
     if (area > 0) {
-      regions.push_back(Region{ring, {}});
+      regions.push_back(Region{std::move(ring), {}});
       outerAreas.push_back(area);
     } else if (area < 0) {
-      holes.push_back(&ring);
+      holes.push_back(Hole{&ring, -area});
     }
   }
-  for (const Ring* hole : holes) {
-    const Vec2 sample = holeSample(*hole);
-    const double holeArea = -signedArea(*hole);
-    std::optional<size_t> owner;
-    for (size_t i = 0; i < regions.size(); ++i) {
-      // An island lying inside the hole may contain the sample too; only a ring larger than
-      // the hole can be the one around it.
-      if (outerAreas[i] <= holeArea) continue;
-      if (owner && outerAreas[i] >= outerAreas[*owner]) continue;
-      if (pointInRing(regions[i].outer, sample)) owner = i;
+  if (holes.empty()) return regions;
+
+  // A hole belongs to the smallest containing outer ring, the first of equals; trying the rings
+  // from the smallest up lets the first that contains the sample end the search. An island lying
+  // inside the hole may contain the sample too, so only rings larger than the hole are tried.
+  std::vector<size_t> bySize(regions.size());
+  for (size_t i = 0; i < bySize.size(); ++i) bySize[i] = i;
+  std::stable_sort(bySize.begin(), bySize.end(),
+                   [&](size_t i, size_t j) { return outerAreas[i] < outerAreas[j]; });
+  std::vector<Bounds2> boxes;
+  boxes.reserve(regions.size());
+  for (const Region& region : regions) boxes.push_back(ringBounds(region.outer));
+  OuterRingTests tests(regions);
+
+  for (const Hole& hole : holes) {
+    const Vec2 sample = holeSample(*hole.ring);
+    const auto larger =
+        std::upper_bound(bySize.begin(), bySize.end(), hole.area,
+                         [&](double area, size_t i) { return area < outerAreas[i]; });
+    for (auto it = larger; it != bySize.end(); ++it) {
+      // Level with no part of the ring, the sample meets none of its edges: pointInRing is false.
+      if (!(sample.y >= boxes[*it].minY && sample.y <= boxes[*it].maxY)) continue;
+      if (tests.contains(*it, sample)) {
+        regions[*it].holes.push_back(std::move(*hole.ring));
+        break;
+      }
     }
-    if (owner) regions[*owner].holes.push_back(*hole);
   }
   return regions;
 }

@@ -37,5 +37,7 @@ std::vector<Region> applyFeatures(const Region& region, const std::vector<Featur
 // Rebuilds regions from an unordered list of rings: positive rings are outer rings, negative
 // rings holes of the smallest outer ring around them.
 std::vector<Region> regionsFromPaths(const std::vector<Ring>& rings);
+// The same, moving the rings into the regions instead of copying them.
+std::vector<Region> regionsFromPaths(std::vector<Ring>&& rings);
 
 }  // namespace varkel

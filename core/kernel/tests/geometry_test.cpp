@@ -145,6 +145,7 @@ TEST(PointInRingTest, BoundaryCountsAsInsideAndNotchesAsOutside) {
       {{15, 10}, true},  {{30, 7}, true},        {{5, 20}, true},    // on edges
       {{-1, 5}, false},  {{31, 20}, false},      {{15, 21}, false},  // outside
       {{35, 10}, false}, {{-5, 20}, false},      {{15, 20}, false},  // level with horizontal edges
+      {{-1, 10}, false}, {{5, 10}, true},        {{25, 10}, true},   // rays through vertices
   };
   for (const Ring& ring : {uShape(), reversed(uShape())}) {
     for (const Case& c : cases) {
@@ -153,6 +154,67 @@ TEST(PointInRingTest, BoundaryCountsAsInsideAndNotchesAsOutside) {
     }
   }
   EXPECT_FALSE(pointInRing(Ring{}, Vec2{0, 0}));
+}
+
+// Teeth of alternating heights on a base: many tall edges across many bands, and horizontal
+// edges at several levels.
+Ring comb(int teeth, double x0 = 0, double y0 = 0, double unit = 1) {
+  Ring ring{{x0, y0}};
+  for (int t = 0; t < teeth; ++t) {
+    const double left = x0 + 2 * t * unit, top = y0 + (t % 3 + 2) * unit;
+    ring.insert(ring.end(), {{left + unit, y0}, {left + unit, top}, {left + 2 * unit, top}});
+  }
+  ring.insert(ring.end(), {{x0 + 2 * teeth * unit, y0 + 6 * unit}, {x0, y0 + 6 * unit}});
+  return reversed(ring);
+}
+
+TEST(RingLocatorTest, AnswersAsPointInRingDoes) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  Ring withNaN = comb(40);
+  withNaN[17].x = nan;
+  struct Case {
+    std::string name;
+    Ring ring;
+  };
+  const std::vector<Case> cases = {
+      {"comb", comb(70)},
+      {"comb the other way round", reversed(comb(70))},
+      {"comb far away in fine units", comb(70, 123456.789, -98765.4321, 0.001)},
+      {"a few edges", uShape()},
+      {"a NaN", withNaN},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Ring& ring = c.ring;
+    const RingLocator locator(ring);
+    // Vertices, edge midpoints, and a grid reaching past the box, level with every vertex too.
+    std::vector<Vec2> points;
+    const Bounds2 box = ringBounds(ring);
+    const double stepX = (box.maxX - box.minX) / 97, stepY = (box.maxY - box.minY) / 13;
+    std::vector<double> ys;
+    for (int j = -3; j <= 16; ++j) ys.push_back(box.minY + j * stepY);
+    for (size_t i = 0; i < ring.size(); ++i) {
+      const Vec2 a = ring[i], b = ring[(i + 1) % ring.size()];
+      points.insert(points.end(), {a, Vec2{(a.x + b.x) / 2, (a.y + b.y) / 2}});
+      ys.push_back(a.y);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    for (int i = -3; i <= 100; ++i) {
+      for (double y : ys) points.push_back(Vec2{box.minX + i * stepX, y});
+    }
+    size_t inside = 0, mismatches = 0;
+    for (Vec2 p : points) {
+      const bool expected = pointInRing(ring, p);
+      inside += expected;
+      if (locator.contains(p) != expected && ++mismatches == 1) {
+        ADD_FAILURE() << "at " << p.x << ", " << p.y;
+      }
+    }
+    EXPECT_EQ(mismatches, 0u);
+    EXPECT_GT(inside, points.size() / 10);
+    EXPECT_LT(inside, points.size() * 9 / 10);
+  }
 }
 
 TEST(PointOnSegmentTest, ExactCollinearityInsideTheBox) {

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 #include <numbers>
+#include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
@@ -267,6 +269,135 @@ TEST(RegionsFromPathsTest, IslandInAHoleKeepsItsOwnShape) {
   ASSERT_EQ(parts.size(), 2u);
   EXPECT_NEAR(totalArea(parts), 900 - 400 + 36, 1e-9);
   for (const Region& r : parts) EXPECT_GE(regionArea(r), 0);
+}
+
+// regionsFromPaths's rule written out plainly: every hole's sample tried against every outer
+// ring larger than the hole, the smallest that contains it (the first of equals) taking it.
+std::vector<Region> plainRegionsFromPaths(const std::vector<Ring>& rings) {
+  std::vector<Region> regions;
+  std::vector<Ring> holes;
+  for (const Ring& ring : rings) {
+    if (ring.size() < 3) continue;
+    if (signedArea(ring) > 0) regions.push_back(makeRegion(ring));
+    if (signedArea(ring) < 0) holes.push_back(ring);
+  }
+  for (const Ring& hole : holes) {
+    const Bounds2 box = ringBounds(hole);
+    const double y = (box.minY + box.maxY) / 2;
+    std::vector<double> xs;
+    for (size_t i = 0; i < hole.size(); ++i) {
+      const Vec2 a = hole[i], b = hole[(i + 1) % hole.size()];
+      if ((a.y > y) != (b.y > y)) xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+    }
+    std::sort(xs.begin(), xs.end());
+    const Vec2 sample =
+        xs.size() < 2 ? Vec2{(box.minX + box.maxX) / 2, y} : Vec2{(xs[0] + xs[1]) / 2, y};
+    std::optional<size_t> owner;
+    for (size_t i = 0; i < regions.size(); ++i) {
+      const double area = signedArea(regions[i].outer);
+      if (area <= -signedArea(hole) || !pointInRing(regions[i].outer, sample)) continue;
+      if (!owner || area < signedArea(regions[*owner].outer)) owner = i;
+    }
+    if (owner) regions[*owner].holes.push_back(hole);
+  }
+  return regions;
+}
+
+// A 10 high body with `teeth` unit-wide teeth on top, 2 and 3 high in turn, and as wide gaps:
+// hundreds of edges, many of them tall, and horizontal edges at four heights.
+Ring castle(double x0, double y0, int teeth) {
+  Ring ring{{x0, y0}, {x0 + 2 * teeth, y0}, {x0 + 2 * teeth, y0 + 10}};
+  for (int t = teeth - 1; t >= 0; --t) {
+    const double left = x0 + 2 * t, top = y0 + 10 + (t % 2 == 0 ? 2 : 3);
+    ring.insert(ring.end(), {{left + 1, y0 + 10}, {left + 1, top}, {left, top}, {left, y0 + 10}});
+  }
+  return ring;
+}
+
+// A clockwise square hole whose sample point is its centre.
+Ring holeAround(Vec2 c, double half = 0.25) {
+  return reversed(rectRingCorners(c.x - half, c.y - half, c.x + half, c.y + half));
+}
+
+TEST(RegionsFromPathsTest, LargeRingsAndManyHolesGiveThePlainRulesAnswer) {
+  constexpr int kTeeth = 150;  // 603 vertices
+  std::vector<Ring> castles;
+  std::vector<Ring> holes;
+  for (int c = 0; c < 3; ++c) {
+    const double x0 = c * 400, y0 = c * 7;  // side by side, their height ranges overlapping
+    castles.push_back(castle(x0, y0, kTeeth));
+    for (int k = 0; k < 40; ++k) holes.push_back(holeAround({x0 + 1.5 + 7 * k, y0 + 2 + k % 6}));
+    // A hole with an island in it, and a hole in the island.
+    holes.push_back(reversed(rectRingCorners(x0 + 20, y0 + 1, x0 + 26, y0 + 9)));
+    castles.push_back(rectRingCorners(x0 + 21, y0 + 2, x0 + 25, y0 + 8));
+    holes.push_back(holeAround({x0 + 23, y0 + 5}));
+  }
+  // Samples on the teeth's sides, tops and corners and on the floor of the gaps, which count as
+  // inside the castle, and level with the tops in the gaps, which do not.
+  for (int t = 0; t < kTeeth; t += 7) {
+    const double left = 2 * t, top = 10 + (t % 2 == 0 ? 2 : 3);
+    for (Vec2 at : {Vec2{left + 1, 11}, Vec2{left + 0.5, top}, Vec2{left, top},
+                    Vec2{left + 1.5, 10}, Vec2{left + 1.5, top}}) {
+      holes.push_back(holeAround(at, 0.1));
+    }
+  }
+  holes.push_back(holeAround({-50, -50}));  // inside nothing
+  const Ring around = rectRingCorners(-10, -10, 1300, 40);
+  const Ring twin = castle(0, 0, kTeeth);  // as large as the first castle, which comes first
+
+  std::mt19937 shuffler(7);
+  std::vector<Ring> shuffled = holes;
+  shuffled.insert(shuffled.end(), castles.begin(), castles.end());
+  std::shuffle(shuffled.begin(), shuffled.end(), shuffler);
+  struct Case {
+    std::string name;
+    std::vector<Ring> rings;
+  };
+  std::vector<Case> cases = {{"castles then holes", castles}, {"shuffled", shuffled}};
+  cases[0].rings.insert(cases[0].rings.end(), holes.begin(), holes.end());
+  cases.push_back(cases[0]);
+  cases.back().name = "inside a larger ring, with a twin";
+  cases.back().rings.insert(cases.back().rings.begin(), {twin, around});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::vector<Region> plain = plainRegionsFromPaths(c.rings);
+    const std::vector<Region> fast = regionsFromPaths(c.rings);
+    ASSERT_EQ(fast.size(), plain.size());
+    size_t placed = 0;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(fast[i].outer, plain[i].outer);
+      EXPECT_EQ(fast[i].holes, plain[i].holes);
+      placed += plain[i].holes.size();
+    }
+    // Most holes find an owner and the stray one does not: the cases are not trivial.
+    EXPECT_LT(placed, holes.size());
+    EXPECT_GT(placed, holes.size() / 2);
+  }
+}
+
+TEST(ClipperAdapterTest, RegionsAreTurnedAsNormalisationTurnsThem) {
+  // Outer clockwise and a hole counter-clockwise, and the same region the right way round.
+  const Region wrongWay = makeRegion(reversed(rectRing(20, 20)), {rectRing(4, 4, 3, 3)});
+  const Region rightWay = makeRegion(rectRing(10, 10, 12, 5), {reversed(rectRing(2, 2, 15, 8))});
+  auto rings = [](const std::vector<Region>& regions) {
+    std::vector<Ring> out;
+    for (const Region& r : regions) {
+      const Region n = normalizeRegion(r);
+      out.push_back(n.outer);
+      out.insert(out.end(), n.holes.begin(), n.holes.end());
+    }
+    return out;
+  };
+  for (ClipOp op :
+       {ClipOp::kUnion, ClipOp::kDifference, ClipOp::kIntersection, ClipOp::kExclusiveOr}) {
+    SCOPED_TRACE(static_cast<int>(op));
+    EXPECT_EQ(clipBoolean(op, {wrongWay}, {rightWay}),
+              clipBoolean(op, rings({wrongWay}), rings({rightWay})));
+  }
+  for (const Region& r : {wrongWay, rightWay}) {
+    EXPECT_EQ(clipOffset(r, 0.7), clipOffset(rings({r}), 0.7, OffsetPaths::kClosed));
+  }
 }
 
 TEST(ClipperAdapterTest, RefusesCoordinatesClipperCannotTake) {
