@@ -1,6 +1,7 @@
 // Times what the page asks of the core on a model file, in the WebAssembly module under node: the
 // worker's cold evaluation (plain or manufacturing) and a one-node edit re-evaluated in the page's
-// session. Prints one JSON line {first, steady, runs} in milliseconds, like model_timings.cpp.
+// session. Prints one JSON line {first, steady, decode, runs} in milliseconds, like
+// model_timings.cpp; `decode` is the page's turning of the reply's bytes into a string, apart.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
@@ -38,9 +39,11 @@ factory({ wasmBinary: fs.readFileSync(wasmPath) }).ready.then((core) => {
     utf8.decode(session.evaluate('[]', false));
   }
   const times = [];
+  const decodes = [];
   let bytes = 0;
   for (let run = 0; run < runs; run++) {
     const start = performance.now();
+    let reply;
     if (scenario === 'edit') {
       const placement = {
         origin: { x: run % 2 ? 5 : 0, y: 0, z: 0 },
@@ -50,15 +53,22 @@ factory({ wasmBinary: fs.readFileSync(wasmPath) }).ready.then((core) => {
       };
       const args = JSON.stringify({ id: firstShape, set: { placement } });
       unwrap(session.apply('updateNode', args, 'mover', run * 1000));
-      bytes = utf8.decode(session.evaluate('[]', false)).length;
+      reply = session.evaluate('[]', false);
     } else {
       const evaluator = new core.Evaluator();
       unwrap(evaluator.load(docText));
-      bytes = utf8.decode(evaluator.evaluate('[]', scenario === 'manufacturing')).length;
+      reply = evaluator.evaluate('[]', scenario === 'manufacturing');
       evaluator.delete();
     }
+    // The core's work ends with the reply's bytes; turning them into a string is the page's.
     times.push(performance.now() - start);
+    const decodeStart = performance.now();
+    bytes = utf8.decode(reply).length;
+    decodes.push(performance.now() - decodeStart);
+    // The page's garbage is collected between runs, so that no run is charged for the last one's.
+    if (global.gc) global.gc();
   }
-  const later = times.slice(1).sort((a, b) => a - b);
-  console.log(JSON.stringify({ first: times[0], steady: later[Math.floor(later.length / 2)], runs, bytes }));
+  const median = (list) => list.slice(1).sort((a, b) => a - b)[Math.floor((list.length - 1) / 2)];
+  const steady = median(times);
+  console.log(JSON.stringify({ first: times[0], steady, decode: median(decodes), runs, bytes }));
 });

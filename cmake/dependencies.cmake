@@ -1,9 +1,10 @@
 # Third-party libraries: Debian's packages natively, Debian's source packages for WebAssembly.
 if(EMSCRIPTEN)
   # WebAssembly's own exceptions: no JavaScript trampoline around every call that may throw, which
-  # made the core twice as slow as native on edits. Chromium, WebKitGTK and node 20 all run them.
-  add_compile_options(-fwasm-exceptions)
-  add_link_options(-fwasm-exceptions)
+  # made the core twice as slow as native on edits; and bulk memory, so that copies are one
+  # instruction instead of a call out to JavaScript. Chromium, WebKitGTK and node 20 run both.
+  add_compile_options(-fwasm-exceptions -mbulk-memory)
+  add_link_options(-fwasm-exceptions -mbulk-memory)
 
   # Clipper, reachable as <polyclipping/clipper.hpp> like the installed header.
   set(clipper_src ${VARKEL_THIRD_PARTY}/libpolyclipping-6.4.2/cpp)

@@ -56,12 +56,39 @@ double sortableArea(double area) {
   return std::isnan(area) ? -std::numeric_limits<double>::infinity() : area;
 }
 
-Grouping groupParts(const std::vector<FlatPartPtr>& parts) {
+void appendBytes(std::string& out, const std::vector<Vec2>& points) {
+  out.append(reinterpret_cast<const char*>(points.data()), points.size() * sizeof(Vec2));
+  out += '|';
+}
+
+// The identity key, from the memo when a part with exactly these coordinates was keyed before.
+std::string memoisedIdentityKey(const FlatPart& part, LabelMemo* memo) {
+  if (!memo) return partIdentityKey(part);
+  std::string bytes = part.materialId + '|';
+  bytes.append(reinterpret_cast<const char*>(&part.thickness), sizeof part.thickness);
+  appendBytes(bytes, part.nominal.outer);
+  for (const Ring& hole : part.nominal.holes) appendBytes(bytes, hole);
+  bytes += '#';
+  for (const Polyline& cut : part.openCuts) appendBytes(bytes, cut);
+  const std::string fingerprint = contentHash(bytes);
+  auto hit = memo->keys.find(fingerprint);
+  if (hit != memo->keys.end() && hit->second.materialId == part.materialId &&
+      hit->second.thickness == part.thickness && hit->second.outline.outer == part.nominal.outer &&
+      hit->second.outline.holes == part.nominal.holes && hit->second.openCuts == part.openCuts) {
+    return hit->second.key;
+  }
+  std::string key = partIdentityKey(part);
+  if (memo->keys.size() >= LabelMemo::kMaxEntries) memo->keys.clear();
+  memo->keys[fingerprint] = {part.materialId, part.thickness, part.nominal, part.openCuts, key};
+  return key;
+}
+
+Grouping groupParts(const std::vector<FlatPartPtr>& parts, LabelMemo* memo = nullptr) {
   Grouping out;
   out.groupOf.reserve(parts.size());
   std::map<std::string, size_t> byKey;
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string key = partIdentityKey(*parts[i]);
+    std::string key = memoisedIdentityKey(*parts[i], memo);
     auto [it, added] = byKey.try_emplace(key, out.groups.size());
     if (added) {
       out.groups.push_back(Group{std::move(key), i, regionArea(parts[i]->nominal), 0, 0});
@@ -192,7 +219,7 @@ std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartP
 
 std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave,
                                      LabelMemo* memo) {
-  const Grouping grouping = groupParts(parts);
+  const Grouping grouping = groupParts(parts, memo);
   // Parts of a group share their outline to 0.01 mm, so the first one's label fits them all.
   std::vector<std::vector<Polyline>> labels(grouping.groups.size());
   if (engrave) {

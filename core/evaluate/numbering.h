@@ -40,12 +40,22 @@ std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartP
 // are appended to `engrave`. A part that ends up unchanged is returned as the same record.
 // Labels already laid out, by group key and number; an entry serves only the very outline it was
 // made for. Finding a label spot is the costly step of numbering, and most evaluations repeat it.
+// Identity keys are remembered too: writing every coordinate of every part as text is the costly
+// step of grouping, and an edit leaves most parts as they were.
 struct LabelMemo {
   struct Entry {
     Region outline;
     std::vector<Polyline> strokes;
   };
   std::unordered_map<std::string, Entry> entries;
+  struct KeyEntry {
+    std::string materialId;
+    double thickness;
+    Region outline;
+    std::vector<Polyline> openCuts;
+    std::string key;
+  };
+  std::unordered_map<std::string, KeyEntry> keys;  // by a fingerprint of the exact coordinates
   static constexpr size_t kMaxEntries = 4096;
 };
 

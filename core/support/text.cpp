@@ -211,6 +211,15 @@ std::string utf16Slice(std::string_view utf8, size_t start, size_t end) {
 }
 
 int compareUtf16(std::string_view a, std::string_view b) {
+  // Mostly the texts first differ at two ASCII bytes: both sit at a character boundary after the
+  // same characters, and their order is their bytes'. Anything else is settled in UTF-16 units.
+  const size_t common = std::min(a.size(), b.size());
+  const auto [ia, ib] = std::mismatch(a.begin(), a.begin() + common, b.begin());
+  if (ia == a.begin() + common) {
+    if (a.size() == b.size()) return 0;
+  } else if (static_cast<unsigned char>(*ia) < 0x80 && static_cast<unsigned char>(*ib) < 0x80) {
+    return static_cast<unsigned char>(*ia) < static_cast<unsigned char>(*ib) ? -1 : 1;
+  }
   std::u16string ua = toUtf16(a), ub = toUtf16(b);
   return ua < ub ? -1 : ua == ub ? 0 : 1;
 }
@@ -252,10 +261,20 @@ std::optional<uint64_t> parseBase36(std::string_view digits) {
 }
 
 uint32_t fnv1aUtf16(std::string_view utf8, uint32_t hash) {
-  for (char16_t unit : toUtf16(utf8)) {
+  auto step = [&](char16_t unit) {
     hash ^= unit;
     hash *= 16777619u;
-  }
+  };
+  // The units as toUtf16 gives them, without building the UTF-16 text.
+  forEachCodePoint(utf8, [&](char32_t cp, size_t, size_t) {
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      step(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      step(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      step(static_cast<char16_t>(cp));
+    }
+  });
   return hash;
 }
 

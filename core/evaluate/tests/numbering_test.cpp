@@ -295,6 +295,35 @@ TEST(NumberingGroupTest, MixedAssemblyKeepsGroupsConsistent) {
   EXPECT_NE(groupIdenticalParts(parts).at("thin").n, groupIdenticalParts(parts).at("s1/lat-izq").n);
 }
 
+TEST(NumberingGroupTest, RememberedKeysGiveTheSameNumbers) {
+  std::vector<FlatPartPtr> parts = twoBoxes();
+  parts.push_back(makePart({.id = "thin", .outer = rectRing(80, 60), .thickness = 2}));
+  const std::vector<FlatPartPtr> plain = numberParts(parts, false);
+  LabelMemo memo;
+  for (int round = 0; round < 2; ++round) {
+    SCOPED_TRACE(round);
+    const std::vector<FlatPartPtr> remembered = numberParts(parts, false, &memo);
+    for (size_t i = 0; i < parts.size(); ++i) {
+      EXPECT_EQ(remembered[i]->number->n, plain[i]->number->n) << parts[i]->id;
+      EXPECT_EQ(remembered[i]->number->count, plain[i]->number->count) << parts[i]->id;
+    }
+  }
+  // Identical parts share one entry; a part changed by a hair is keyed anew (here to the same
+  // 0.01 mm key), never taken from another part's entry.
+  const size_t entries = memo.keys.size();
+  EXPECT_LT(entries, parts.size());
+  parts.push_back(makePart({.id = "almost", .outer = rectRing(80, 60.001)}));
+  parts.push_back(makePart({.id = "other", .outer = rectRing(80, 60.01)}));
+  const std::vector<FlatPartPtr> grown = numberParts(parts, false, &memo);
+  EXPECT_EQ(memo.keys.size(), entries + 2);
+  const std::vector<FlatPartPtr> expected = numberParts(parts, false);
+  for (size_t i = 0; i < parts.size(); ++i) {
+    EXPECT_EQ(grown[i]->number->n, expected[i]->number->n) << parts[i]->id;
+    EXPECT_EQ(grown[i]->number->count, expected[i]->number->count) << parts[i]->id;
+  }
+  EXPECT_EQ(grown.back()->number->count, 1);
+}
+
 // ---------------------------------------------------------------------------------------------
 // numberParts
 

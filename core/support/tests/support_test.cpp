@@ -117,6 +117,29 @@ TEST(Text, OrdersByCodeUnitsNotBytes) {
   EXPECT_TRUE(utf16Less("😀", "\uFF21"));
   EXPECT_LT(compareUtf16("a", "b"), 0);
   EXPECT_EQ(compareUtf16("ñ", "ñ"), 0);
+  // Whatever shortcut the comparison takes, it orders as the UTF-16 units do.
+  const std::vector<std::pair<std::string, std::string>> pairs = {
+      {"ply-3:3:0,0 1", "ply-3:3:0,0 2"},
+      {"abc", "ab"},
+      {"", "a"},
+      {"ña", "ñb"},
+      {"aＡ", "a😀"},
+      {"xÃ", "xÃ±"},
+      {"xÃz", "xÃ±"},
+      {"ÿ"
+       "a",
+       "ÿ"
+       "b"},
+      {"😀a", "😀"},
+  };
+  auto sign = [](int v) { return (v > 0) - (v < 0); };
+  for (const auto& [a, b] : pairs) {
+    SCOPED_TRACE(a + " / " + b);
+    std::u16string ua = toUtf16(a), ub = toUtf16(b);
+    const int expected = ua < ub ? -1 : ua == ub ? 0 : 1;
+    EXPECT_EQ(sign(compareUtf16(a, b)), expected);
+    EXPECT_EQ(sign(compareUtf16(b, a)), -expected);
+  }
 }
 
 TEST(Text, UpperCasesLikeJavaScript) {
