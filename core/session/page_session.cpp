@@ -55,7 +55,7 @@ Json PageSession::restore(const std::string& saved, const std::string& backup) {
 
 std::string PageSession::evaluate(const HiddenSet& hidden, bool manufacturing) {
   return viewResultText(*view_.evaluateForView(store_.present(), hidden, manufacturing),
-                        manufacturing);
+                        manufacturing, &texts_);
 }
 
 Json PageSession::review(const HiddenSet& hidden, bool manufacturing) {
@@ -68,7 +68,7 @@ void PageEvaluator::load(const Json& doc) { doc_ = DocumentData::fromJson(doc); 
 std::string PageEvaluator::evaluate(const HiddenSet& hidden, bool manufacturing) {
   if (!doc_) throw DocumentError("no hay ningún documento cargado para evaluar");
   ViewResultPtr result = view_.evaluateForView(doc_, hidden, manufacturing);
-  return "{\"result\":" + viewResultText(*result, manufacturing) +
+  return "{\"result\":" + viewResultText(*result, manufacturing, &texts_) +
          ",\"review\":" + jsonStringify(reviewJson(doc_, *result)) + "}";
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "session/history.h"
+#include "session/result_json.h"
 #include "session/view_evaluator.h"
 
 namespace varkel {
@@ -53,6 +54,7 @@ class PageSession {
  private:
   DocumentStore store_;
   ViewEvaluator view_;
+  PartTextMemo texts_;
 };
 
 // Holds one document copy, replaced only when the page sends another, so its caches keep answering
@@ -66,6 +68,7 @@ class PageEvaluator {
  private:
   Document doc_;
   ViewEvaluator view_;
+  PartTextMemo texts_;
 };
 
 }  // namespace varkel

@@ -223,26 +223,89 @@ size_t estimatedSize(const std::vector<FlatPartPtr>& parts) {
   return points * 48 + parts.size() * 400;
 }
 
-void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts) {
+void appendRaw(std::string& out, const void* data, size_t size) {
+  out.append(static_cast<const char*>(data), size);
+}
+
+void appendRawPoints(std::string& out, const std::vector<Vec2>& points) {
+  const size_t n = points.size();
+  appendRaw(out, &n, sizeof n);
+  appendRaw(out, points.data(), n * sizeof(Vec2));
+}
+
+void appendRawLines(std::string& out, const std::vector<std::vector<Vec2>>& lines) {
+  const size_t n = lines.size();
+  appendRaw(out, &n, sizeof n);
+  for (const auto& line : lines) appendRawPoints(out, line);
+}
+
+void appendRawText(std::string& out, const std::string& text) {
+  const size_t n = text.size();
+  appendRaw(out, &n, sizeof n);
+  out += text;
+}
+
+// Every field of the part as bytes, lengths included: parts with the same bytes have the same text,
+// and getting them costs no printing.
+std::string rawPart(const FlatPart& part) {
+  std::string out;
+  appendRawText(out, part.id);
+  appendRawText(out, part.label);
+  appendRawText(out, part.materialId);
+  appendRaw(out, &part.thickness, sizeof part.thickness);
+  appendRawPoints(out, part.nominal.outer);
+  appendRawLines(out, part.nominal.holes);
+  appendRawLines(out, part.openCuts);
+  appendRawLines(out, part.engrave);
+  appendRaw(out, &part.frame, sizeof part.frame);
+  const bool records = part.number || part.activeEdges || !part.lidPivot.is_null() ||
+                       !part.bend.is_null() || !part.hinge.is_null() || !part.slide.is_null() ||
+                       !part.axis.is_null();
+  if (records) appendRawText(out, jsonStringify(optionalFields(part)));
+  return out;
+}
+
+void appendPart(std::string& out, const FlatPart& part, PartTextMemo* memo) {
+  if (!memo) {
+    appendHashedPart(out, part);
+    return;
+  }
+  std::string raw = rawPart(part);
+  auto hit = memo->entries.find(raw);
+  if (hit != memo->entries.end()) {
+    out += hit->second;
+    return;
+  }
+  const size_t start = out.size();
+  appendHashedPart(out, part);
+  if (memo->bytes + raw.size() + (out.size() - start) > PartTextMemo::kMaxBytes) {
+    memo->entries.clear();
+    memo->bytes = 0;
+  }
+  memo->bytes += raw.size() + (out.size() - start);
+  memo->entries.emplace(std::move(raw), out.substr(start));
+}
+
+void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts, PartTextMemo* memo) {
   out += '[';
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out += ',';
-    appendHashedPart(out, *parts[i]);
+    appendPart(out, *parts[i], memo);
   }
   out += ']';
 }
 
 }  // namespace
 
-std::string viewResultText(const ViewResult& result, bool manufacturing) {
+std::string viewResultText(const ViewResult& result, bool manufacturing, PartTextMemo* memo) {
   std::string out = "{\"assembly\":";
   if (const auto& a = result.assembly) {
     out.reserve(estimatedSize(a->parts) + estimatedSize(a->voids));
     out += "{\"id\":" + jsonQuote(a->id) + ",\"label\":" + jsonQuote(a->label);
     out += ",\"parts\":";
-    appendParts(out, a->parts);
+    appendParts(out, a->parts, memo);
     out += ",\"voids\":";
-    appendParts(out, a->voids);
+    appendParts(out, a->voids, memo);
     out += ",\"connectors\":[],\"size\":" + jsonStringify(toJson(a->size));
     out += ",\"crossings\":" + jsonStringify(Json(a->crossings)) + "}";
   } else {

@@ -1,6 +1,9 @@
 // Evaluation results as JSON, with records shaped as the model file writes them.
 #pragma once
 
+#include <string>
+#include <unordered_map>
+
 #include "session/view_evaluator.h"
 
 namespace varkel {
@@ -11,9 +14,19 @@ Json toJson(const SheetLayout& layout);
 Json toJson(const CutStats& stats);
 Json toJson(const ViewResult& result, bool manufacturing);
 
+// Part texts already written, by the part's exact contents as bytes. Re-evaluations after an edit
+// keep most parts as they were, and printing their coordinates is most of the cost of the page's
+// text.
+struct PartTextMemo {
+  std::unordered_map<std::string, std::string> entries;
+  size_t bytes = 0;
+  static constexpr size_t kMaxBytes = 64 << 20;
+};
+
 // The text of toJson(result), every part and void carrying a `contentHash` of the whole part and a
 // `nominalHash` of its outline, so a reader holding copies can keep what did not change. Each part
 // is written only once: this is what the page reads after every evaluation.
-std::string viewResultText(const ViewResult& result, bool manufacturing);
+std::string viewResultText(const ViewResult& result, bool manufacturing,
+                           PartTextMemo* memo = nullptr);
 
 }  // namespace varkel

@@ -98,13 +98,17 @@ TEST(ViewEvaluator, ContentHashesFollowWhatChanged) {
   // The page's text is that JSON, written in one pass, in both modes, with voids and without parts.
   Document withVoid = addChild(moved, moved->rootId(),
                                makeShapeNode("Hueco", rect(5, 5, 2, 2))->with("role", "void"));
-  for (const Document& doc : {withVoid, Model().doc}) {
+  PartTextMemo memo;
+  for (const Document& doc : {m.doc, moved, withVoid, Model().doc}) {
     for (bool manufacturing : {false, true}) {
       ViewEvaluator view;
       ViewResultPtr result = view.evaluateForView(doc, {}, manufacturing);
       Json expected = toJson(*result, manufacturing);
       addContentHashes(expected);
       EXPECT_EQ(viewResultText(*result, manufacturing), jsonStringify(expected));
+      // Remembered part texts give the same text, also for parts met again after an edit.
+      EXPECT_EQ(viewResultText(*result, manufacturing, &memo), jsonStringify(expected));
+      EXPECT_EQ(viewResultText(*result, manufacturing, &memo), jsonStringify(expected));
     }
   }
   ViewResult failed;
