@@ -46,7 +46,7 @@ factory({ wasmBinary: fs.readFileSync(wasmPath) }).ready.then((core) => {
     let reply;
     if (scenario === 'edit') {
       const placement = {
-        origin: { x: run % 2 ? 5 : 0, y: 0, z: 0 },
+        origin: { x: run % 2 ? 5 : 10, y: 0, z: 0 }, // never the file's own 0
         u: { x: 1, y: 0, z: 0 },
         v: { x: 0, y: 1, z: 0 },
         n: { x: 0, y: 0, z: 1 },

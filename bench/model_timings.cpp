@@ -34,7 +34,7 @@ std::string documentText(const std::string& modelText) {
 }
 
 std::string movedPlacement(int run) {
-  double x = (run % 2) ? 5 : 0;
+  double x = (run % 2) ? 5 : 10;  // never the file's own 0, so every run moves the node
   return R"({"origin":{"x":)" + varkel::jsNumber(x) +
          R"(,"y":0,"z":0},"u":{"x":1,"y":0,"z":0},"v":{"x":0,"y":1,"z":0},"n":{"x":0,"y":0,"z":1}})";
 }

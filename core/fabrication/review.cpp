@@ -83,16 +83,26 @@ double segmentDistance(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
   return gap <= 1e-9 ? 0 : gap;
 }
 
+// True when the boxes are at least `best` apart. The gap is never shorter than either of its sides,
+// so most pairs are settled without the square root (hypot is slow in WebAssembly's libc).
+bool boxesApart(const Bounds2& a, const Bounds2& b, double best) {
+  const double dx = std::max({0.0, b.minX - a.maxX, a.minX - b.maxX});
+  const double dy = std::max({0.0, b.minY - a.maxY, a.minY - b.maxY});
+  if (dx >= best || dy >= best) return true;
+  if (dx == 0 && dy == 0) return false;
+  return boxGap(a, b) >= best;
+}
+
 // The smallest segment-to-segment distance between two paths when it is below `best`, else
 // `best`. Segment pairs whose boxes are already `best` apart cannot improve it and are skipped.
 double pathDistance(const Path& p, const Path& q, double best) {
   for (size_t i = 0; i < p.segments() && best > 0; ++i) {
     const Vec2 a = p.start(i), b = p.end(i);
     const Bounds2 boxA = segmentBox(a, b);
-    if (boxGap(boxA, q.box) >= best) continue;
+    if (boxesApart(boxA, q.box, best)) continue;
     for (size_t j = 0; j < q.segments() && best > 0; ++j) {
       const Vec2 c = q.start(j), d = q.end(j);
-      if (boxGap(boxA, segmentBox(c, d)) >= best) continue;
+      if (boxesApart(boxA, segmentBox(c, d), best)) continue;
       best = std::min(best, segmentDistance(a, b, c, d));
     }
   }
@@ -126,7 +136,7 @@ double closestPair(const std::vector<Path>& paths, double limit) {
     for (size_t m = k + 1; m < order.size() && best > 0; ++m) {
       const Path& q = paths[order[m]];
       if (q.box.minX - p.box.maxX >= best) break;
-      if (boxGap(p.box, q.box) >= best) continue;
+      if (boxesApart(p.box, q.box, best)) continue;
       if (!p.closed && !q.closed && shareEnd(p, q)) continue;
       best = pathDistance(p, q, best);
     }

@@ -18,22 +18,25 @@ struct Vec3 {
   friend bool operator==(const Vec3&, const Vec3&) = default;
 };
 
-Vec2 vec2(double x, double y);
-Vec3 vec3(double x, double y, double z);
+// The arithmetic is in the header so that every layer's hot loops inline it.
+inline Vec2 vec2(double x, double y) { return Vec2{x, y}; }
+inline Vec3 vec3(double x, double y, double z) { return Vec3{x, y, z}; }
 
-Vec2 add2(Vec2 a, Vec2 b);
-Vec2 sub2(Vec2 a, Vec2 b);
-Vec2 scale2(Vec2 v, double k);
-Vec3 add3(Vec3 a, Vec3 b);
-Vec3 sub3(Vec3 a, Vec3 b);
-Vec3 scale3(Vec3 v, double k);
+inline Vec2 add2(Vec2 a, Vec2 b) { return Vec2{a.x + b.x, a.y + b.y}; }
+inline Vec2 sub2(Vec2 a, Vec2 b) { return Vec2{a.x - b.x, a.y - b.y}; }
+inline Vec2 scale2(Vec2 v, double k) { return Vec2{v.x * k, v.y * k}; }
+inline Vec3 add3(Vec3 a, Vec3 b) { return Vec3{a.x + b.x, a.y + b.y, a.z + b.z}; }
+inline Vec3 sub3(Vec3 a, Vec3 b) { return Vec3{a.x - b.x, a.y - b.y, a.z - b.z}; }
+inline Vec3 scale3(Vec3 v, double k) { return Vec3{v.x * k, v.y * k, v.z * k}; }
 
-double dot2(Vec2 a, Vec2 b);
-double dot3(Vec3 a, Vec3 b);
+inline double dot2(Vec2 a, Vec2 b) { return a.x * b.x + a.y * b.y; }
+inline double dot3(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 // a.x·b.y − a.y·b.x: positive when b turns counter-clockwise from a.
-double cross2(Vec2 a, Vec2 b);
-Vec3 cross3(Vec3 a, Vec3 b);
+inline double cross2(Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; }
+inline Vec3 cross3(Vec3 a, Vec3 b) {
+  return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
 
 double length2(Vec2 v);
 double length3(Vec3 v);

@@ -131,7 +131,7 @@ struct CommandArg {
 struct CommandEntry {
   Command run;
   std::vector<CommandArg> args;
-  std::vector<CommandArg> result;
+  std::vector<CommandArg> result = {};
 };
 
 const std::map<std::string, CommandEntry, std::less<>>& commands() {
