@@ -36,8 +36,6 @@ std::string hashTextList(std::vector<std::string> texts);
 // Part id -> its group.
 std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartPtr>& parts);
 
-// The parts in the same order with `number` set; with `engrave`, each group's label strokes
-// are appended to `engrave`. A part that ends up unchanged is returned as the same record.
 // Labels already laid out, by group key and number; an entry serves only the very outline it was
 // made for. Finding a label spot is the costly step of numbering, and most evaluations repeat it.
 // Identity keys are remembered too: writing every coordinate of every part as text is the costly
@@ -59,6 +57,8 @@ struct LabelMemo {
   static constexpr size_t kMaxEntries = 4096;
 };
 
+// The parts in the same order with `number` set; with `engrave`, each group's label strokes
+// are appended to `engrave`. A part that ends up unchanged is returned as the same record.
 std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave,
                                      LabelMemo* memo = nullptr);
 

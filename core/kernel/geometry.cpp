@@ -167,11 +167,17 @@ bool pointOnSegment(Vec2 p, Vec2 a, Vec2 b) {
          p.y <= std::max(a.y, b.y);
 }
 
-bool pointInRing(const Ring& ring, Vec2 p) {
+namespace {
+
+// The ray parity of p over some edges of the ring, true at once when p is on one of them. Edge
+// edgeOf(k) runs from ring[i] back to the point before it; the answer does not depend on the order.
+template <typename EdgeOf>
+bool insideOverEdges(const Ring& ring, Vec2 p, size_t count, EdgeOf edgeOf) {
   const size_t n = ring.size();
   bool inside = false;
-  for (size_t i = 0, j = n - 1; i < n; j = i++) {
-    switch (edgeMeets(p, ring[i], ring[j])) {
+  for (size_t k = 0; k < count; ++k) {
+    const size_t i = edgeOf(k);
+    switch (edgeMeets(p, ring[i], ring[i == 0 ? n - 1 : i - 1])) {
       case EdgeMeets::kBoundary:
         return true;
       case EdgeMeets::kCrossing:
@@ -182,6 +188,12 @@ bool pointInRing(const Ring& ring, Vec2 p) {
     }
   }
   return inside;
+}
+
+}  // namespace
+
+bool pointInRing(const Ring& ring, Vec2 p) {
+  return insideOverEdges(ring, p, ring.size(), [](size_t k) { return k; });
 }
 
 RingLocator::RingLocator(const Ring& ring) : ring_(&ring) {
@@ -241,23 +253,10 @@ bool RingLocator::contains(Vec2 p) const {
   if (!filed_) return pointInRing(*ring_, p);
   // Outside the ring's height range no edge can matter, and a scan would answer false too.
   if (!(p.y >= minY_ && p.y <= maxY_)) return false;
-  const Ring& ring = *ring_;
-  const size_t n = ring.size();
   const size_t band = bandOf(p.y);
-  bool inside = false;
-  for (size_t k = bandStart_[band]; k < bandStart_[band + 1]; ++k) {
-    const size_t i = edges_[k];
-    switch (edgeMeets(p, ring[i], ring[i == 0 ? n - 1 : i - 1])) {
-      case EdgeMeets::kBoundary:
-        return true;
-      case EdgeMeets::kCrossing:
-        inside = !inside;
-        break;
-      case EdgeMeets::kNothing:
-        break;
-    }
-  }
-  return inside;
+  const size_t first = bandStart_[band];
+  return insideOverEdges(*ring_, p, bandStart_[band + 1] - first,
+                         [&](size_t k) { return edges_[first + k]; });
 }
 
 bool segmentsCross(Vec2 a, Vec2 b, Vec2 c, Vec2 d, double tol) {
