@@ -107,7 +107,9 @@ void copyRecordsForPattern(const Document& doc, const std::unordered_set<std::st
 
 class Walk {
  public:
-  Walk(const Document& doc, const EvaluateOptions& options) : doc_(doc), options_(options) {}
+  // The cache's table for the document's materials and fit is found once for the whole walk.
+  Walk(const Document& doc, const EvaluateOptions& options)
+      : doc_(doc), options_(options), table_(contextTable(doc, options.cache)) {}
 
   void run() {
     collectPathPatternModules();
@@ -129,6 +131,7 @@ class Walk {
  private:
   const Document& doc_;
   const EvaluateOptions& options_;
+  EvaluationCache::Table* table_;
   std::vector<Visit> stack_;
   PathArena paths_;
   std::unordered_set<std::string> pathModules_;
@@ -223,17 +226,31 @@ class Walk {
     const NodePtr& node = v.node;
     std::vector<FlatPartPtr> local;
     try {
-      local = cachedBuildNodeParts(node, doc_, options_.cache, options_.onProblem);
+      local = cachedBuildNodeParts(node, doc_, options_.cache, options_.onProblem, table_);
     } catch (const std::exception& e) {
       throw SolveError("nodo \"" + node->name() + "\" (" + node->id() + "): " + e.what());
     }
     std::string prefix = paths_.pathOf(path) + "/";
     const Json* role = node->field("role");
     bool isVoid = role && *role == "void";
+    DerivedParts* memo = options_.cache ? &options_.cache->placed : nullptr;
     for (const FlatPartPtr& p : local) {
-      auto placed = std::make_shared<FlatPart>(*p);
-      placed->id = prefix + p->id + v.suffix;
-      placed->frame = composeFrames(frame, p->frame);
+      std::string id = prefix + p->id + v.suffix;
+      const Frame placedFrame = composeFrames(frame, p->frame);
+      std::string tag;
+      FlatPartPtr placed;
+      if (memo) {
+        tag = id;
+        tag.append(reinterpret_cast<const char*>(&placedFrame), sizeof placedFrame);
+        placed = memo->find(p, tag);
+      }
+      if (!placed) {
+        auto made = std::make_shared<FlatPart>(*p);
+        made->id = std::move(id);
+        made->frame = placedFrame;
+        placed = std::move(made);
+        if (memo) memo->remember(p, std::move(tag), placed);
+      }
       if (isVoid) voidParts.insert(placed.get());
       parts.push_back(std::move(placed));
     }
@@ -336,10 +353,8 @@ std::string contextKey(const Document& doc) {
          fitPiece(doc->field("fit")) + "|" + joined;
 }
 
-std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Document& doc,
-                                              EvaluationCache* cache,
-                                              const ProblemSink& onProblem) {
-  if (!cache) return buildNodeParts(*node, doc, onProblem);
+EvaluationCache::Table* contextTable(const Document& doc, EvaluationCache* cache) {
+  if (!cache) return nullptr;
   std::string key = contextKey(doc);
   auto context = std::find_if(cache->contexts.begin(), cache->contexts.end(),
                               [&](const auto& c) { return c.first == key; });
@@ -348,9 +363,16 @@ std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Documen
     if (cache->contexts.size() > EvaluationCache::kMaxContexts) cache->contexts.pop_front();
     context = std::prev(cache->contexts.end());
   }
-  EvaluationCache::Table& table = context->second;
-  auto hit = table.find(node.get());
-  if (hit != table.end() && hit->second.node.lock() == node) {
+  return &context->second;
+}
+
+std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Document& doc,
+                                              EvaluationCache* cache, const ProblemSink& onProblem,
+                                              EvaluationCache::Table* table) {
+  if (!cache) return buildNodeParts(*node, doc, onProblem);
+  if (!table) table = contextTable(doc, cache);
+  auto hit = table->find(node.get());
+  if (hit != table->end() && hit->second.node.lock() == node) {
     ++cache->hits;
     if (onProblem) {
       for (const ProblemReport& p : hit->second.problems) onProblem(p);
@@ -364,10 +386,10 @@ std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Documen
     if (onProblem) onProblem(p);
   });
   // Entries of nodes that no document holds any more are dropped as the table grows.
-  if (table.size() >= 64 && table.size() % 64 == 0) {
-    std::erase_if(table, [](const auto& e) { return e.second.node.expired(); });
+  if (table->size() >= 64 && table->size() % 64 == 0) {
+    std::erase_if(*table, [](const auto& e) { return e.second.node.expired(); });
   }
-  table[node.get()] = entry;
+  (*table)[node.get()] = entry;
   return entry.parts;
 }
 

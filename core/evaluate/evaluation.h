@@ -14,6 +14,7 @@
 #include "joinery/joint_application.h"
 #include "model/document.h"
 #include "part/flat_part.h"
+#include "part/part_memo.h"
 #include "part/problem_report.h"
 
 namespace varkel {
@@ -33,6 +34,7 @@ struct EvaluationCache {
   uint64_t misses = 0;
   LabelMemo labels;
   JointCache joints;
+  DerivedParts placed;  // local parts placed in the assembly, by path and frame
   static constexpr size_t kMaxContexts = 4;
 };
 
@@ -60,9 +62,14 @@ Assembly evaluateDocument(const Document& doc, const EvaluateOptions& options = 
 // The local parts of one shape node; never throws.
 std::vector<FlatPartPtr> buildNodeParts(const Node& node, const Document& doc,
                                         const ProblemSink& onProblem);
+// Through the cache's table for the document's materials and fit: `table` when the caller found
+// it already, else looked up here.
 std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Document& doc,
-                                              EvaluationCache* cache, const ProblemSink& onProblem);
+                                              EvaluationCache* cache, const ProblemSink& onProblem,
+                                              EvaluationCache::Table* table = nullptr);
 std::string contextKey(const Document& doc);
+// The cache's table of local parts for the document's materials and fit; null without a cache.
+EvaluationCache::Table* contextTable(const Document& doc, EvaluationCache* cache);
 
 Vec3 assemblySize(const std::vector<FlatPartPtr>& parts);
 std::vector<std::string> documentWarnings(const Document& doc);

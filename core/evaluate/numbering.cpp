@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 #include <limits>
 #include <memory>
 #include <utility>
@@ -39,8 +40,8 @@ void sortTexts(std::vector<std::string>& texts) {
 }
 
 struct Group {
-  std::string key;
-  size_t first = 0;  // index of the first part seen with this key
+  std::string_view key;  // held by the memo or by the grouping
+  size_t first = 0;      // index of the first part seen with this key
   double area = 0;
   int n = 0;
   int count = 0;
@@ -48,7 +49,18 @@ struct Group {
 
 struct Grouping {
   std::vector<Group> groups;
-  std::vector<size_t> groupOf;  // per part
+  std::vector<size_t> groupOf;    // per part
+  std::deque<std::string> owned;  // keys worked out without a memo
+};
+
+// A key with its hash worked out once: keys are long and share long beginnings.
+struct HashedKey {
+  size_t hash;
+  std::string_view key;
+  bool operator==(const HashedKey& other) const { return hash == other.hash && key == other.key; }
+};
+struct HashOfKey {
+  size_t operator()(const HashedKey& k) const { return k.hash; }
 };
 
 // A NaN area (from broken coordinates) would make the order inconsistent; it sorts last.
@@ -86,12 +98,27 @@ std::string memoisedIdentityKey(const FlatPart& part, LabelMemo* memo) {
 Grouping groupParts(const std::vector<FlatPartPtr>& parts, LabelMemo* memo = nullptr) {
   Grouping out;
   out.groupOf.reserve(parts.size());
-  std::map<std::string, size_t> byKey;
+  std::unordered_map<HashedKey, size_t, HashOfKey> byKey;
   for (size_t i = 0; i < parts.size(); ++i) {
-    std::string key = memoisedIdentityKey(*parts[i], memo);
+    // Records stay where they are in the memo while the grouping lasts.
+    const LabelMemo::Known* known = memo ? memo->byRecord.find(parts[i]) : nullptr;
+    if (!known && memo) {
+      std::string key = memoisedIdentityKey(*parts[i], memo);
+      const size_t hash = std::hash<std::string_view>()(key);
+      known =
+          &memo->byRecord.remember(parts[i], {std::move(key), hash, regionArea(parts[i]->nominal)});
+    }
+    HashedKey key;
+    if (known) {
+      key = {known->hash, known->key};
+    } else {
+      const std::string& owned = out.owned.emplace_back(partIdentityKey(*parts[i]));
+      key = {std::hash<std::string_view>()(owned), owned};
+    }
     auto [it, added] = byKey.try_emplace(key, out.groups.size());
     if (added) {
-      out.groups.push_back(Group{std::move(key), i, regionArea(parts[i]->nominal), 0, 0});
+      const double area = known ? known->area : regionArea(parts[i]->nominal);
+      out.groups.push_back(Group{key.key, i, area, 0, 0});
     }
     ++out.groups[it->second].count;
     out.groupOf.push_back(it->second);
@@ -212,7 +239,7 @@ std::map<std::string, PartGroup> groupIdenticalParts(const std::vector<FlatPartP
   std::map<std::string, PartGroup> out;
   for (size_t i = 0; i < parts.size(); ++i) {
     const Group& g = grouping.groups[grouping.groupOf[i]];
-    out[parts[i]->id] = PartGroup{g.n, g.count, g.key};
+    out[parts[i]->id] = PartGroup{g.n, g.count, std::string(g.key)};
   }
   return out;
 }
@@ -230,7 +257,7 @@ std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool
         labels[g] = labelStrokes(outline, group.n);
         continue;
       }
-      std::string key = group.key + "#" + std::to_string(group.n);
+      std::string key = std::string(group.key) + "#" + std::to_string(group.n);
       auto hit = memo->entries.find(key);
       if (hit != memo->entries.end() && hit->second.outline.outer == outline.outer &&
           hit->second.outline.holes == outline.holes) {
@@ -254,9 +281,24 @@ std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool
       out.push_back(part);
       continue;
     }
+    std::string tag;
+    if (memo) {
+      const int numbers[2] = {group.n, group.count};
+      tag.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+      for (const Polyline& stroke : label) {
+        const size_t n = stroke.size();
+        tag.append(reinterpret_cast<const char*>(&n), sizeof n);
+        tag.append(reinterpret_cast<const char*>(stroke.data()), n * sizeof(Vec2));
+      }
+      if (FlatPartPtr known = memo->numbered.find(part, tag)) {
+        out.push_back(std::move(known));
+        continue;
+      }
+    }
     auto numbered = std::make_shared<FlatPart>(*part);
     numbered->number = PartNumber{group.n, group.count};
     numbered->engrave.insert(numbered->engrave.end(), label.begin(), label.end());
+    if (memo) memo->numbered.remember(part, std::move(tag), numbered);
     out.push_back(std::move(numbered));
   }
   return out;

@@ -11,6 +11,7 @@
 #include "kernel/geometry.h"
 #include "kernel/vec.h"
 #include "part/flat_part.h"
+#include "part/part_memo.h"
 
 namespace varkel {
 
@@ -54,6 +55,13 @@ struct LabelMemo {
     std::string key;
   };
   std::unordered_map<std::string, KeyEntry> keys;  // by a fingerprint of the exact coordinates
+  struct Known {
+    std::string key;
+    size_t hash;
+    double area;
+  };
+  RecordMemo<Known> byRecord;  // identity key and area of each record met
+  DerivedParts numbered;       // numbered records, by number, count and label
   static constexpr size_t kMaxEntries = 4096;
 };
 

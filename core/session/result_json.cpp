@@ -1,6 +1,7 @@
 // Writes parts, assemblies and view results field by field, optional fields only when present.
 #include "session/result_json.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/geometry_json.h"
@@ -265,32 +266,40 @@ std::string rawPart(const FlatPart& part) {
   return out;
 }
 
-void appendPart(std::string& out, const FlatPart& part, PartTextMemo* memo) {
+void appendPart(std::string& out, const FlatPartPtr& part, PartTextMemo* memo) {
   if (!memo) {
-    appendHashedPart(out, part);
+    appendHashedPart(out, *part);
     return;
   }
-  std::string raw = rawPart(part);
-  auto hit = memo->entries.find(raw);
-  if (hit != memo->entries.end()) {
-    out += hit->second;
+  if (const PartTextMemo::Text* known = memo->byRecord.find(part)) {
+    out += **known;
     return;
   }
-  const size_t start = out.size();
-  appendHashedPart(out, part);
-  if (memo->bytes + raw.size() + (out.size() - start) > PartTextMemo::kMaxBytes) {
-    memo->entries.clear();
-    memo->bytes = 0;
+  std::string raw = rawPart(*part);
+  PartTextMemo::Text text;
+  if (auto hit = memo->entries.find(raw); hit != memo->entries.end()) {
+    text = hit->second;
+    out += *text;
+  } else {
+    const size_t start = out.size();
+    appendHashedPart(out, *part);
+    if (memo->bytes + raw.size() + (out.size() - start) > PartTextMemo::kMaxBytes) {
+      memo->entries.clear();
+      memo->byRecord.clear();
+      memo->bytes = 0;
+    }
+    memo->bytes += raw.size() + (out.size() - start);
+    text = std::make_shared<const std::string>(out, start);
+    memo->entries.emplace(std::move(raw), text);
   }
-  memo->bytes += raw.size() + (out.size() - start);
-  memo->entries.emplace(std::move(raw), out.substr(start));
+  memo->byRecord.remember(part, std::move(text));
 }
 
 void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts, PartTextMemo* memo) {
   out += '[';
   for (size_t i = 0; i < parts.size(); ++i) {
     if (i > 0) out += ',';
-    appendPart(out, *parts[i], memo);
+    appendPart(out, parts[i], memo);
   }
   out += ']';
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "part/part_memo.h"
 #include "session/view_evaluator.h"
 
 namespace varkel {
@@ -18,7 +19,10 @@ Json toJson(const ViewResult& result, bool manufacturing);
 // keep most parts as they were, and printing their coordinates is most of the cost of the page's
 // text.
 struct PartTextMemo {
-  std::unordered_map<std::string, std::string> entries;
+  using Text = std::shared_ptr<const std::string>;
+  std::unordered_map<std::string, Text> entries;  // by the bytes of every field of the part
+  // The same texts by record: an evaluation that kept a part's record needs no bytes to find it.
+  RecordMemo<Text> byRecord;
   size_t bytes = 0;
   static constexpr size_t kMaxBytes = 64 << 20;
 };
