@@ -30,16 +30,17 @@ std::string reply(F&& f) {
   return varkel::jsonStringify(out);
 }
 
-// The same, for a result the core has already written as text.
+// The same, for a result the core writes as text after the reply's opening, given to `f`.
 template <typename F>
 std::string replyText(F&& f) {
   std::string text;
   try {
-    text = f();
+    text = f(R"({"ok":true,"result":)");
   } catch (...) {
     return reply([]() -> Json { throw; });
   }
-  return "{\"ok\":true,\"result\":" + text + "}";
+  text += '}';
+  return text;
 }
 
 // Large replies go out as bytes the page decodes in one call, sparing embind's per-byte copy into a
@@ -97,8 +98,9 @@ class Core {
     return reply([&] { return session_.restore(saved, backup); });
   }
   emscripten::val evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return bytes_.hold(replyText(
-        [&] { return session_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); }));
+    return bytes_.hold(replyText([&](std::string_view opening) {
+      return session_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing, opening);
+    }));
   }
   std::string review(const std::string& hiddenJson, bool manufacturing) {
     return reply(
@@ -121,8 +123,9 @@ class Evaluator {
   }
   // {result, review} for the loaded document.
   emscripten::val evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return bytes_.hold(replyText(
-        [&] { return evaluator_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing); }));
+    return bytes_.hold(replyText([&](std::string_view opening) {
+      return evaluator_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing, opening);
+    }));
   }
 
  private:

@@ -93,7 +93,7 @@ Json extractBundle(const Document& doc, std::string_view nodeId, const std::stri
     }
   }
   Json nodes = Json::object();
-  for (const std::string& id : ids) nodes[id] = (*doc->findNode(id))->json();
+  for (const std::string& id : ids) nodes[id] = (*doc->findNode(id))->toJson();
 
   Json bundle = Json::object();
   bundle["version"] = 1;

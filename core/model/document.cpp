@@ -1,6 +1,7 @@
 // Nodes, node tables and documents: construction from JSON, field access and copy-on-edit.
 #include "model/document.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "kernel/geometry_json.h"
@@ -41,12 +42,12 @@ std::optional<Frame> frameFromJsonLenient(const Json& value) {
 
 // ---- Node
 
-Node::Node(Json value) : json_(std::move(value)) {
-  id_ = stringOf(member(json_, "id"));
-  name_ = stringOf(member(json_, "name"));
-  kind_ = stringOf(member(json_, "kind"));
-  if (const Json* p = member(json_, "placement")) placement_ = frameFromJsonLenient(*p);
-  if (const Json* c = member(json_, "children"); c && c->is_array()) {
+Node::Node(std::vector<Field> fields) : fields_(std::move(fields)) {
+  id_ = stringOf(field("id"));
+  name_ = stringOf(field("name"));
+  kind_ = stringOf(field("kind"));
+  if (const Json* p = field("placement")) placement_ = frameFromJsonLenient(*p);
+  if (const Json* c = field("children"); c && c->is_array()) {
     children_.reserve(c->size());
     for (const Json& child : *c) {
       children_.push_back(child.is_string() ? child.get<std::string>() : jsonStringify(child));
@@ -54,14 +55,41 @@ Node::Node(Json value) : json_(std::move(value)) {
   }
 }
 
-NodePtr Node::fromJson(Json value) { return NodePtr(new Node(std::move(value))); }
+NodePtr Node::fromJson(Json value) {
+  std::vector<Field> fields;
+  if (!value.is_object()) {
+    auto node = std::shared_ptr<Node>(new Node({}));
+    node->notObject_ = std::make_shared<const Json>(std::move(value));
+    return node;
+  }
+  auto& members = value.get_ref<Json::object_t&>();
+  fields.reserve(members.size());
+  for (auto& [key, v] : members) {
+    fields.push_back({key, std::make_shared<const Json>(std::move(v))});
+  }
+  return NodePtr(new Node(std::move(fields)));
+}
+
+Json Node::toJson() const {
+  if (notObject_) return *notObject_;
+  Json out = Json::object();
+  auto& members = out.get_ref<Json::object_t&>();
+  members.reserve(fields_.size());
+  for (const Field& f : fields_) members.emplace_back(f.key, *f.value);
+  return out;
+}
 
 bool Node::visible() const {
   const Json* v = field("visible");
   return !(v && v->is_boolean() && !v->get<bool>());
 }
 
-const Json* Node::field(std::string_view key) const { return member(json_, key); }
+const Json* Node::field(std::string_view key) const {
+  for (const Field& f : fields_) {
+    if (f.key == key) return f.value.get();
+  }
+  return nullptr;
+}
 
 std::string Node::sourceKind() const {
   const Json* s = source();
@@ -76,19 +104,37 @@ std::optional<std::string> Node::stringField(std::string_view key) const {
 
 NodePtr Node::with(std::string_view key, Json value) const {
   if (const Json* current = field(key); current && *current == value) return shared_from_this();
-  Json copy = json_;
-  copy[std::string(key)] = std::move(value);
-  return fromJson(std::move(copy));
+  if (notObject_) {
+    // Setting a field on a node that was not an object makes it one, as indexing JSON does.
+    Json object = notObject_->is_null() ? Json::object() : *notObject_;
+    object[std::string(key)] = std::move(value);
+    return fromJson(std::move(object));
+  }
+  std::vector<Field> fields = fields_;
+  auto shared = std::make_shared<const Json>(std::move(value));
+  auto it =
+      std::find_if(fields.begin(), fields.end(), [&](const Field& f) { return f.key == key; });
+  if (it != fields.end()) {
+    it->value = std::move(shared);
+  } else {
+    fields.push_back({std::string(key), std::move(shared)});
+  }
+  return NodePtr(new Node(std::move(fields)));
 }
 
 NodePtr Node::without(std::string_view key) const {
   if (!field(key)) return shared_from_this();
-  Json copy = json_;
-  copy.erase(std::string(key));
-  return fromJson(std::move(copy));
+  std::vector<Field> fields;
+  fields.reserve(fields_.size());
+  for (const Field& f : fields_) {
+    if (f.key != key) fields.push_back(f);
+  }
+  return NodePtr(new Node(std::move(fields)));
 }
 
-NodePtr Node::withPlacement(const Frame& frame) const { return with("placement", toJson(frame)); }
+NodePtr Node::withPlacement(const Frame& frame) const {
+  return with("placement", frameToJson(frame));
+}
 
 NodePtr Node::withChildren(const std::vector<std::string>& children) const {
   Json list = Json::array();
@@ -163,7 +209,7 @@ Json DocumentData::toJson() const {
     auto& members = nodes.get_ref<Json::object_t&>();
     members.reserve(nodes_->size());
     for (size_t i = 0; i < nodes_->size(); ++i) {
-      members.emplace_back(nodes_->keys()[i], nodes_->ordered()[i]->json());
+      members.emplace_back(nodes_->keys()[i], nodes_->ordered()[i]->toJson());
     }
     out["nodes"] = std::move(nodes);
   }

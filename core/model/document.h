@@ -26,7 +26,8 @@ class Node : public std::enable_shared_from_this<Node> {
   // Wraps a node object without checking it; readers check documents as a whole.
   static NodePtr fromJson(Json value);
 
-  const Json& json() const { return json_; }
+  // The node object as stored (a copy).
+  Json toJson() const;
   const std::string& id() const { return id_; }
   const std::string& name() const { return name_; }
   // The name, or the id when the node has none: what messages print between «».
@@ -58,8 +59,15 @@ class Node : public std::enable_shared_from_this<Node> {
   NodePtr withChildren(const std::vector<std::string>& children) const;
 
  private:
-  explicit Node(Json value);
-  Json json_;
+  // Fields are shared between a node and the nodes edited from it: moving a shape copies its
+  // placement, not its source.
+  struct Field {
+    std::string key;
+    std::shared_ptr<const Json> value;
+  };
+  explicit Node(std::vector<Field> fields);
+  std::vector<Field> fields_;
+  std::shared_ptr<const Json> notObject_;  // a node that is not an object, kept as read
   std::string id_, name_, kind_;
   std::optional<Frame> placement_;
   std::vector<std::string> children_;

@@ -69,7 +69,7 @@ Document newDocument(const Json& material, const Json& fit, std::string_view nam
   doc["id"] = newId("doc");
   doc["name"] = std::string(name);
   doc["rootId"] = root->id();
-  doc["nodes"] = Json{{root->id(), root->json()}};
+  doc["nodes"] = Json{{root->id(), root->toJson()}};
   doc["joints"] = Json::array();
   doc["material"] = material;
   doc["fit"] = fit;

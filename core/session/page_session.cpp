@@ -53,9 +53,12 @@ Json PageSession::restore(const std::string& saved, const std::string& backup) {
               {"problem", restored->problem ? Json(*restored->problem) : Json(nullptr)}};
 }
 
-std::string PageSession::evaluate(const HiddenSet& hidden, bool manufacturing) {
-  return viewResultText(*view_.evaluateForView(store_.present(), hidden, manufacturing),
-                        manufacturing, &texts_);
+std::string PageSession::evaluate(const HiddenSet& hidden, bool manufacturing,
+                                  std::string_view prefix) {
+  ViewResultPtr result = view_.evaluateForView(store_.present(), hidden, manufacturing);
+  std::string out(prefix);
+  appendViewResultText(out, *result, manufacturing, &texts_);
+  return out;
 }
 
 Json PageSession::review(const HiddenSet& hidden, bool manufacturing) {
@@ -65,11 +68,17 @@ Json PageSession::review(const HiddenSet& hidden, bool manufacturing) {
 
 void PageEvaluator::load(const Json& doc) { doc_ = DocumentData::fromJson(doc); }
 
-std::string PageEvaluator::evaluate(const HiddenSet& hidden, bool manufacturing) {
+std::string PageEvaluator::evaluate(const HiddenSet& hidden, bool manufacturing,
+                                    std::string_view prefix) {
   if (!doc_) throw DocumentError("no hay ningún documento cargado para evaluar");
   ViewResultPtr result = view_.evaluateForView(doc_, hidden, manufacturing);
-  return "{\"result\":" + viewResultText(*result, manufacturing, &texts_) +
-         ",\"review\":" + jsonStringify(reviewJson(doc_, *result)) + "}";
+  std::string out(prefix);
+  out += "{\"result\":";
+  appendViewResultText(out, *result, manufacturing, &texts_);
+  out += ",\"review\":";
+  out += jsonStringify(reviewJson(doc_, *result));
+  out += '}';
+  return out;
 }
 
 }  // namespace varkel

@@ -44,8 +44,9 @@ class PageSession {
   // Restores the automatic save, else its backup: {restored, problem}.
   Json restore(const std::string& saved, const std::string& backup);
 
-  // The view result text of the present document, each part with its content hashes.
-  std::string evaluate(const HiddenSet& hidden, bool manufacturing);
+  // The view result text of the present document, each part with its content hashes, after
+  // `prefix` (the start of whatever encloses it, so that the text is written only once).
+  std::string evaluate(const HiddenSet& hidden, bool manufacturing, std::string_view prefix = {});
   // The review items of the present document's view result.
   Json review(const HiddenSet& hidden, bool manufacturing);
 
@@ -62,8 +63,8 @@ class PageSession {
 class PageEvaluator {
  public:
   void load(const Json& doc);
-  // {"result": view result, "review": items} as text.
-  std::string evaluate(const HiddenSet& hidden, bool manufacturing);
+  // {"result": view result, "review": items} as text, after `prefix`.
+  std::string evaluate(const HiddenSet& hidden, bool manufacturing, std::string_view prefix = {});
 
  private:
   Document doc_;

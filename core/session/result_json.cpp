@@ -307,9 +307,16 @@ void appendParts(std::string& out, const std::vector<FlatPartPtr>& parts, PartTe
 }  // namespace
 
 std::string viewResultText(const ViewResult& result, bool manufacturing, PartTextMemo* memo) {
-  std::string out = "{\"assembly\":";
+  std::string out;
+  appendViewResultText(out, result, manufacturing, memo);
+  return out;
+}
+
+void appendViewResultText(std::string& out, const ViewResult& result, bool manufacturing,
+                          PartTextMemo* memo) {
+  out += "{\"assembly\":";
   if (const auto& a = result.assembly) {
-    out.reserve(estimatedSize(a->parts) + estimatedSize(a->voids));
+    out.reserve(out.size() + estimatedSize(a->parts) + estimatedSize(a->voids));
     out += "{\"id\":" + jsonQuote(a->id) + ",\"label\":" + jsonQuote(a->label);
     out += ",\"parts\":";
     appendParts(out, a->parts, memo);
@@ -321,8 +328,12 @@ std::string viewResultText(const ViewResult& result, bool manufacturing, PartTex
     out += "null";
   }
   const std::string rest = jsonStringify(fieldsAfterAssembly(result, manufacturing));
-  out += rest.size() > 2 ? "," + rest.substr(1) : "}";
-  return out;
+  if (rest.size() > 2) {
+    out += ',';
+    out.append(rest, 1);
+  } else {
+    out += '}';
+  }
 }
 
 }  // namespace varkel

@@ -32,5 +32,8 @@ struct PartTextMemo {
 // is written only once: this is what the page reads after every evaluation.
 std::string viewResultText(const ViewResult& result, bool manufacturing,
                            PartTextMemo* memo = nullptr);
+// The same text appended to `out`: a large reply is written once, where it goes.
+void appendViewResultText(std::string& out, const ViewResult& result, bool manufacturing,
+                          PartTextMemo* memo = nullptr);
 
 }  // namespace varkel

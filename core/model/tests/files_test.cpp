@@ -112,7 +112,7 @@ TEST(ModelFile, HostileFilesGetTheirMessage) {
     for (int i = 0; i < 100000; ++i) {
       std::string id = "g" + toBase36(900000 + i);
       (*parent)["children"].push_back(id);
-      Json group = getNode(m.doc, m.box)->json();
+      Json group = getNode(m.doc, m.box)->toJson();
       group["id"] = id;
       group["children"] = Json::array();
       nodes.emplace_back(id, std::move(group));
@@ -341,7 +341,7 @@ TEST(PartFile, HostileFilesGetTheirMessage) {
   Json big = bundle;
   for (int i = 0; i < 5000; ++i) {
     std::string id = "s" + toBase36(700000 + i);
-    big["nodes"][id] = getNode(m.doc, m.plate)->json();
+    big["nodes"][id] = getNode(m.doc, m.plate)->toJson();
     big["nodes"][id]["id"] = id;
     big["nodes"][m.box]["children"].push_back(id);
   }
