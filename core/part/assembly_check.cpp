@@ -71,27 +71,55 @@ Sliced sliced(const FlatPart& part, Vec3 axis) {
       &part, {dot3(part.frame.u, axis), dot3(part.frame.v, axis)}, dot3(part.frame.origin, axis)};
 }
 
-// The points where the line of constant slice coordinate l crosses the part's outline, in the
-// part's plane, ordered along the line: consecutive pairs bound the material.
-std::vector<Vec2> crossings(const Sliced& s, double l) {
-  std::vector<Vec2> points;
-  const Vec2 along = perp2(s.gradient);
-  auto walk = [&](const Ring& ring) {
-    const size_t n = ring.size();
-    for (size_t i = 0; i < n; ++i) {
-      const Vec2 p = ring[i], q = ring[(i + 1) % n];
-      const double lp = s.at(p), lq = s.at(q);
-      if ((lp > l) == (lq > l)) continue;
-      const double t = (l - lp) / (lq - lp);
-      points.push_back(add2(p, scale2(sub2(q, p), t)));
+// The points where lines of constant slice coordinate cross the part's outline, in the part's
+// plane, ordered along the line: consecutive pairs bound the material. The lines must be asked
+// for in increasing order; only the edges spanning the current line are looked at.
+class SliceWalker {
+ public:
+  explicit SliceWalker(const Sliced& s) : s_(s) {
+    auto add = [&](const Ring& ring) {
+      for (size_t i = 0; i < ring.size(); ++i) {
+        const Vec2 p = ring[i], q = ring[(i + 1) % ring.size()];
+        const double lp = s.at(p), lq = s.at(q);
+        edges_.push_back({p, q, lp, lq, std::min(lp, lq), std::max(lp, lq)});
+      }
+    };
+    add(s.part->nominal.outer);
+    for (const Ring& hole : s.part->nominal.holes) add(hole);
+    std::sort(edges_.begin(), edges_.end(),
+              [](const Edge& a, const Edge& b) { return a.lo < b.lo; });
+  }
+
+  std::vector<Vec2> crossings(double l) {
+    while (next_ < edges_.size() && edges_[next_].lo <= l) active_.push_back(next_++);
+    std::vector<Vec2> points;
+    for (size_t k = 0; k < active_.size();) {
+      const Edge& e = edges_[active_[k]];
+      if (e.hi < l) {
+        active_[k] = active_.back();
+        active_.pop_back();
+        continue;
+      }
+      ++k;
+      if ((e.lp > l) == (e.lq > l)) continue;
+      points.push_back(add2(e.p, scale2(sub2(e.q, e.p), (l - e.lp) / (e.lq - e.lp))));
     }
+    const Vec2 along = perp2(s_.gradient);
+    std::sort(points.begin(), points.end(),
+              [&](Vec2 a, Vec2 b) { return dot2(a, along) < dot2(b, along); });
+    return points;
+  }
+
+ private:
+  struct Edge {
+    Vec2 p, q;
+    double lp, lq, lo, hi;
   };
-  walk(s.part->nominal.outer);
-  for (const Ring& hole : s.part->nominal.holes) walk(hole);
-  std::sort(points.begin(), points.end(),
-            [&](Vec2 a, Vec2 b) { return dot2(a, along) < dot2(b, along); });
-  return points;
-}
+  const Sliced& s_;
+  std::vector<Edge> edges_;
+  std::vector<size_t> active_;
+  size_t next_ = 0;
+};
 
 using Quad = std::array<Vec2, 4>;
 
@@ -143,13 +171,14 @@ class TiltedPair {
     // functions, which two Gauss points integrate exactly; tilted plates get more points.
     const int pieces = square ? 1 : 8;
     static constexpr double kGauss[2] = {-0.5773502691896257, 0.5773502691896257};
+    SliceWalker wa(sa_), wb(sb_);
     double total = 0;
     for (size_t i = 0; i + 1 < cuts.size(); ++i) {
       const double width = (cuts[i + 1] - cuts[i]) / pieces;
       if (width <= 1e-12) continue;
       for (int k = 0; k < pieces; ++k) {
         const double mid = cuts[i] + (k + 0.5) * width;
-        for (double g : kGauss) total += sliceArea(mid + g * width / 2) * width / 2;
+        for (double g : kGauss) total += sliceArea(wa, wb, mid + g * width / 2) * width / 2;
       }
     }
     return total;
@@ -214,9 +243,9 @@ class TiltedPair {
     for (const Ring& hole : part.nominal.holes) ring(hole);
   }
 
-  double sliceArea(double l) const {
-    const std::vector<Vec2> ca = crossings(sa_, l);
-    const std::vector<Vec2> cb = crossings(sb_, l);
+  double sliceArea(SliceWalker& wa, SliceWalker& wb, double l) const {
+    const std::vector<Vec2> ca = wa.crossings(l);
+    const std::vector<Vec2> cb = wb.crossings(l);
     if (ca.size() < 2 || cb.size() < 2) return 0;
     const double x0 = dot3(a_.frame.origin, e1_);
     const double x1 = x0 + a_.thickness;

@@ -262,6 +262,9 @@ TEST(Box, DividerHeightAndUsableHeight) {
   GeneratorResult high = box(Json{{"dividersX", 1}, {"dividerHeight", 200}}, m, fit);
   EXPECT_EQ(ringBounds(partById(high.parts, "div-x-1").nominal.outer).maxY, 67);
   EXPECT_EQ(sharedPairs(high.parts), std::vector<std::string>{});
+  // A file may ask for more dividers than the panel offers: the box takes eight.
+  GeneratorResult many = box(Json{{"width", 600}, {"dividersX", 12}}, m, fit);
+  EXPECT_EQ(many.parts.size(), 6u + 8u);
 }
 
 TEST(Box, HingedAndPivotLidsBuildTheOpenBox) {
