@@ -1,5 +1,5 @@
 // Evaluating a 100-shape model from cold, again after an edit of one node, and writing the view
-// result the page reads.
+// result the page reads; the default box from cold.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -120,6 +120,22 @@ void BM_EvaluateAfterOneEdit(benchmark::State& state) {
   state.counters["rebuilt_per_eval"] = static_cast<double>(cache.misses - misses);
 }
 BENCHMARK(BM_EvaluateAfterOneEdit)->Unit(benchmark::kMillisecond);
+
+// The catalogue's default box (fixed lid, 3 mm, clearance 0.1): six finger-jointed panels.
+void BM_EvaluateDefaultBoxCold(benchmark::State& state) {
+  Document doc = newDocument(materialPreset("ply-3"), defaultFit(), "Caja");
+  doc = addChild(doc, doc->rootId(),
+                 makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json::object()}}));
+  size_t parts = 0;
+  for (auto _ : state) {
+    EvaluationCache cache;
+    EvaluateOptions options;
+    options.cache = &cache;
+    parts = evaluateDocument(doc, options).parts.size();
+  }
+  state.counters["parts"] = static_cast<double>(parts);
+}
+BENCHMARK(BM_EvaluateDefaultBoxCold)->Unit(benchmark::kMillisecond);
 
 // A rename gives a new document record whose nodes are all cached: what is left is the assembly.
 void BM_ViewAfterRename(benchmark::State& state) {

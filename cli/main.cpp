@@ -13,9 +13,11 @@
 #include "kernel/kernel_ops.h"
 #include "model/bundle.h"
 #include "model/model_file.h"
+#include "part/assembly_check.h"
 #include "session/result_json.h"
 #include "session/view_evaluator.h"
 #include "support/errors.h"
+#include "support/js_number.h"
 #include "support/json.h"
 
 namespace {
@@ -37,6 +39,8 @@ const char* kHelp =
     "  review MODELO        revisa si el modelo se puede cortar (sale con 3 si hay algo grave)\n"
     "  export MODELO --format svg|dxf|pdf [--sheet N] [--out CARPETA]\n"
     "                       escribe las planchas; no escribe nada si la revisión lo impide\n"
+    "  collide MODELO       lista cada par de piezas que comparten volumen, con el volumen\n"
+    "                       (sale con 3 si hay alguno)\n"
     "  kernel OP [JSON]     ejecuta una operación de geometría; los argumentos JSON se leen\n"
     "                       del segundo argumento o de la entrada estándar\n";
 
@@ -275,6 +279,42 @@ int runEval(const std::vector<std::string>& args) {
   }
 }
 
+// Every pair of evaluated parts whose extruded outlines share volume.
+int runCollide(const std::vector<std::string>& args) {
+  if (args.size() != 1) {
+    std::cerr << "varkel collide: indicá un modelo\n";
+    return kUsageError;
+  }
+  std::string text;
+  if (!readFile(args[0], text)) return kInputError;
+  try {
+    varkel::Document doc = varkel::parseModel(text);
+    varkel::ViewEvaluator evaluator;
+    varkel::ViewResultPtr result = evaluator.evaluateForView(doc, {}, false);
+    for (const varkel::ProblemReport& p : result->jointProblems) std::cerr << p.text << "\n";
+    if (!result->assembly) {
+      std::cerr << result->error.value_or("no pude evaluar el modelo") << "\n";
+      return kInputError;
+    }
+    const std::vector<varkel::FlatPartPtr>& parts = result->assembly->parts;
+    varkel::AssemblyCheck check = varkel::checkAssembly(parts);
+    auto name = [&](size_t i) {
+      return "\u00AB" + parts[i]->label + "\u00BB (" + parts[i]->id + ")";
+    };
+    for (const varkel::SharedPair& pair : check.shared) {
+      std::cout << name(pair.a) << " y " << name(pair.b) << " comparten "
+                << varkel::jsToFixed(pair.volume, 3) << " mm\u00B3\n";
+    }
+    if (check.shared.empty()) std::cout << "ninguna pieza comparte volumen\n";
+    std::cout << counted(parts.size(), "pieza", "piezas") << ", "
+              << varkel::jsToFixed(check.totalVolume, 1) << " mm\u00B3 de material\n";
+    return check.shared.empty() ? 0 : kBlocked;
+  } catch (const varkel::VarkelError& e) {
+    std::cerr << e.what() << "\n";
+    return kInputError;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -292,6 +332,7 @@ int main(int argc, char** argv) {
   if (args[0] == "eval") return runEval({args.begin() + 1, args.end()});
   if (args[0] == "review") return runReview({args.begin() + 1, args.end()});
   if (args[0] == "export") return runExport({args.begin() + 1, args.end()});
+  if (args[0] == "collide") return runCollide({args.begin() + 1, args.end()});
   std::cerr << "varkel: orden desconocida: " << args[0] << "\n" << kHelp;
   return kUsageError;
 }

@@ -107,5 +107,31 @@ expect "export blocked" 3 "[grave]" "$varkel" export "$tmp/ranura.varkel" --form
 if [ -z "$(ls -A "$tmp/blocked")" ]; then passed=$((passed + 1)); else
   failed=$((failed + 1)); echo "FAIL blocked export wrote files"; fi
 
+# collide: touching plates share nothing; a wall pushed into the base is reported with the
+# volume they share; boxes of every lid style come out with no shared volume.
+expect "collide touching" 0 "ninguna pieza comparte volumen" "$varkel" collide "$here/placa.varkel"
+node -e "
+const fs = require('fs');
+const file = JSON.parse(fs.readFileSync('$here/placa.varkel', 'utf8'));
+file.doc.nodes.s3.placement.origin.y = 10;
+fs.writeFileSync('$tmp/cruzadas.varkel', JSON.stringify(file));
+for (const lid of ['none', 'fixed', 'tray', 'sliding', 'hinged']) {
+  const box = JSON.parse(JSON.stringify(file));
+  box.doc.nodes.raiz1.children = ['s2'];
+  delete box.doc.nodes.s3;
+  box.doc.joints = [];
+  const params = {dividersX: 2, dividersY: 3};
+  if (lid === 'none') params.lid = false; else params.lidStyle = lid;
+  box.doc.nodes.s2.source = {kind: 'box', params};
+  fs.writeFileSync('$tmp/caja-' + lid + '.varkel', JSON.stringify(box));
+}"
+expect "collide overlapping" 3 "«BASE» (s2/pieza) y «PARED» (s3/pieza) comparten 1080.000 mm³" \
+  "$varkel" collide "$tmp/cruzadas.varkel"
+for lid in none fixed tray sliding hinged; do
+  expect "collide box $lid" 0 "ninguna pieza comparte volumen" "$varkel" collide "$tmp/caja-$lid.varkel"
+done
+expect "collide box parts" 0 "15 piezas" "$varkel" collide "$tmp/caja-tray.varkel"
+expect "collide usage" 64 "varkel collide: indicá un modelo" "$varkel" collide
+
 echo "$passed passed, $failed failed"
 [ "$failed" = 0 ]

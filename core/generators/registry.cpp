@@ -3,18 +3,21 @@
 
 #include <algorithm>
 
+#include "generators/box.h"
+#include "generators/sliding_lid.h"
+
 namespace varkel {
 
 const std::vector<GeneratorEntry>& generatorEntries() {
   static const std::vector<GeneratorEntry> entries = {
-      {.kind = "box", .fingerWidth = 15},
+      {.kind = "box", .build = buildBox, .fingerWidth = kBoxFingerWidth},
       {.kind = "tray"},
       {.kind = "storage-rack"},
       {.kind = "drawer-rack"},
       {.kind = "house", .fingerWidth = 14},
       {.kind = "flex"},
       {.kind = "flex-box"},
-      {.kind = "sliding-lid"},
+      {.kind = "sliding-lid", .build = buildSlidingLid},
       {.kind = "t-lid"},
       {.kind = "stepped-lid"},
       {.kind = "rib"},

@@ -146,7 +146,7 @@ TEST(Evaluation, VoidSkipSparesNamedPartsAndNodes) {
 TEST(Evaluation, OneBrokenNodeNeverStopsTheOthers) {
   Model m;
   std::vector<std::string> ids = {
-      m.add(makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json::object()}})),
+      m.add(makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json{{"width", 5}}}})),
       m.add(makeShapeNode("Raro", Json{{"kind", "cosa"}})),
       m.add(makeShapeNode("Roto", Json{{"kind", "polygon"}, {"outer", "no"}})),
       m.add(makeShapeNode(
@@ -158,7 +158,7 @@ TEST(Evaluation, OneBrokenNodeNeverStopsTheOthers) {
   ASSERT_EQ(e.assembly.parts.size(), 1u);
   EXPECT_EQ(e.assembly.parts[0]->id, ok + "/pieza");
   ASSERT_EQ(e.problems.size(), 5u);
-  EXPECT_EQ(e.problems[0], "«Caja»: esta versión todavía no sabe armar piezas de tipo box");
+  EXPECT_EQ(e.problems[0], "«Caja»: el ancho (5) no supera dos espesores (6)");
   EXPECT_EQ(e.problems[1], "«Raro»: no conozco el tipo de pieza cosa");
   EXPECT_EQ(e.problems[2].rfind("«Roto»: ", 0), 0u) << e.problems[2];
   EXPECT_EQ(e.problems[3],
@@ -273,7 +273,8 @@ TEST(Evaluation, CacheRebuildsOnlyWhatChanged) {
 
   // Problems of a cached build are reported again on every evaluation.
   Document broken =
-      addChild(edited, edited->rootId(), makeShapeNode("Caja", Json{{"kind", "box"}}));
+      addChild(edited, edited->rootId(),
+               makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json{{"width", 5}}}}));
   EXPECT_EQ(evaluate(broken, &cache).problems.size(), 1u);
   EXPECT_EQ(evaluate(broken, &cache).problems.size(), 1u);
 }
