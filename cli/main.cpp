@@ -1,4 +1,7 @@
 // varkel: headless access to the core from the command line.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -12,7 +15,10 @@
 #include "fabrication/sheet_pdf.h"
 #include "kernel/kernel_ops.h"
 #include "model/bundle.h"
+#include "model/catalogue.h"
+#include "model/materials.h"
 #include "model/model_file.h"
+#include "model/tree_ops.h"
 #include "part/assembly_check.h"
 #include "session/result_json.h"
 #include "session/view_evaluator.h"
@@ -42,7 +48,10 @@ const char* kHelp =
     "  collide MODELO       lista cada par de piezas que comparten volumen, con el volumen\n"
     "                       (sale con 3 si hay alguno)\n"
     "  kernel OP [JSON]     ejecuta una operación de geometría; los argumentos JSON se leen\n"
-    "                       del segundo argumento o de la entrada estándar\n";
+    "                       del segundo argumento o de la entrada estándar\n"
+    "  new [ENTRADA] [--set CLAVE=VALOR ...] [--material MATERIAL] [--name NOMBRE] [-o ARCHIVO]\n"
+    "                       escribe un modelo con una pieza de esa entrada del catálogo; sin\n"
+    "                       entrada, lista el catálogo\n";
 
 bool endsWith(const std::string& text, const std::string& suffix) {
   return text.size() >= suffix.size() &&
@@ -315,6 +324,157 @@ int runCollide(const std::vector<std::string>& args) {
   }
 }
 
+// A form value typed on the command line, read as its field asks; throws the reason otherwise.
+varkel::Json formValue(const varkel::ParamSpec& spec, const std::string& text) {
+  if (spec.kind == "number") {
+    std::string number = text;
+    for (char& c : number) {
+      if (c == ',') c = '.';  // a decimal comma reads as a point
+    }
+    auto parsed = varkel::parseJson(number);
+    if (!parsed || !parsed->is_number() || !std::isfinite(parsed->get<double>())) {
+      throw std::invalid_argument(spec.key + " espera un número, y llegó " + text);
+    }
+    return *parsed;
+  }
+  if (spec.kind == "boolean") {
+    if (text == "true" || text == "si" || text == "s\u00ED") return true;
+    if (text == "false" || text == "no") return false;
+    throw std::invalid_argument(spec.key + " espera true o false, y llegó " + text);
+  }
+  std::string choices;
+  for (const varkel::ParamOption& option : spec.options) {
+    if (option.value == text) return text;
+    choices += (choices.empty() ? "" : ", ") + option.value;
+  }
+  throw std::invalid_argument(spec.key + " va con uno de estos valores: " + choices + "; llegó " +
+                              text);
+}
+
+// Sets a value inside the parameters; a dotted key reaches into a record ("door.width").
+void setParam(varkel::Json& params, const std::string& key, const std::string& text) {
+  auto parsed = varkel::parseJson(text);
+  varkel::Json value = parsed ? *parsed : varkel::Json(text);
+  varkel::Json* target = &params;
+  size_t start = 0;
+  for (size_t dot = key.find('.'); dot != std::string::npos; dot = key.find('.', start)) {
+    varkel::Json& inner = (*target)[key.substr(start, dot - start)];
+    if (!inner.is_object()) inner = varkel::Json::object();
+    target = &inner;
+    start = dot + 1;
+  }
+  (*target)[key.substr(start)] = std::move(value);
+}
+
+void listCatalogue() {
+  for (const varkel::CatalogueEntry& entry : varkel::catalogue()) {
+    std::string id = entry.id;
+    id.resize(std::max<size_t>(id.size() + 1, 17), ' ');
+    std::cout << id << entry.name << " (" << entry.group << ")\n";
+  }
+}
+
+int runNew(const std::vector<std::string>& args) {
+  std::string entryId, material = "ply-3", name, outPath;
+  std::vector<std::pair<std::string, std::string>> sets;
+  for (size_t i = 0; i < args.size(); ++i) {
+    bool hasValue = i + 1 < args.size();
+    if (args[i] == "--set" && hasValue) {
+      const std::string& pair = args[++i];
+      size_t eq = pair.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        std::cerr << "varkel new: --set espera CLAVE=VALOR, y llegó " << pair << "\n";
+        return kUsageError;
+      }
+      sets.emplace_back(pair.substr(0, eq), pair.substr(eq + 1));
+    } else if (args[i] == "--material" && hasValue) {
+      material = args[++i];
+    } else if (args[i] == "--name" && hasValue) {
+      name = args[++i];
+    } else if (args[i] == "-o" && hasValue) {
+      outPath = args[++i];
+    } else if (entryId.empty() && args[i].rfind("-", 0) != 0) {
+      entryId = args[i];
+    } else {
+      std::cerr << "varkel new: argumento desconocido: " << args[i] << "\n";
+      return kUsageError;
+    }
+  }
+  if (entryId.empty()) {
+    if (!sets.empty() || !name.empty() || !outPath.empty()) {
+      std::cerr << "varkel new: indicá una entrada del catálogo\n";
+      return kUsageError;
+    }
+    listCatalogue();
+    return 0;
+  }
+  const varkel::CatalogueEntry* entry = varkel::findCatalogueEntry(entryId);
+  if (!entry) {
+    std::cerr << "varkel new: el catálogo no tiene la entrada «" << entryId
+              << "»; `varkel new` las lista\n";
+    return kUsageError;
+  }
+  varkel::Json source;
+  try {
+    if (entry->params) {
+      varkel::Json values = varkel::Json::object();
+      for (const auto& [key, text] : sets) {
+        auto spec = std::find_if(entry->params->begin(), entry->params->end(),
+                                 [&](const varkel::ParamSpec& s) { return s.key == key; });
+        if (spec == entry->params->end()) {
+          std::string keys;
+          for (const varkel::ParamSpec& s : *entry->params)
+            keys += (keys.empty() ? "" : ", ") + s.key;
+          throw std::invalid_argument("«" + entry->name + "» no tiene el campo " + key +
+                                      "; sus campos son: " + keys);
+        }
+        values[key] = formValue(*spec, text);
+      }
+      source = entry->make(sets.empty() ? nullptr : &values);
+    } else {
+      source = entry->make(nullptr);
+      if (!sets.empty() && !source.contains("params")) {
+        throw std::invalid_argument("«" + entry->name + "» no tiene parámetros que cambiar");
+      }
+      for (const auto& [key, text] : sets) setParam(source["params"], key, text);
+    }
+  } catch (const std::invalid_argument& e) {
+    std::cerr << "varkel new: " << e.what() << "\n";
+    return kUsageError;
+  }
+  if (std::none_of(varkel::materialPresets().begin(), varkel::materialPresets().end(),
+                   [&](const varkel::Json& m) { return m["id"] == material; })) {
+    std::string ids;
+    for (const varkel::Json& m : varkel::materialPresets()) {
+      ids += (ids.empty() ? "" : ", ") + m["id"].get<std::string>();
+    }
+    std::cerr << "varkel new: no existe el material " << material << "; los materiales son: " << ids
+              << "\n";
+    return kUsageError;
+  }
+  try {
+    varkel::Document doc = varkel::newDocument(
+        varkel::materialPreset(material), varkel::defaultFit(), name.empty() ? entry->name : name);
+    doc = varkel::addChild(doc, doc->rootId(), varkel::makeShapeNode(entry->name, source));
+    const double nowMs =
+        static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                std::chrono::system_clock::now().time_since_epoch())
+                                .count());
+    const std::string target = outPath.empty() ? varkel::modelFileName(doc) : outPath;
+    std::ofstream out(target, std::ios::binary);
+    out << varkel::serializeModel(doc, nowMs);
+    if (!out.flush()) {
+      std::cerr << "no pude escribir el archivo " << target << "\n";
+      return kInputError;
+    }
+    std::cout << target << "\n";
+    return 0;
+  } catch (const varkel::VarkelError& e) {
+    std::cerr << e.what() << "\n";
+    return kInputError;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -333,6 +493,7 @@ int main(int argc, char** argv) {
   if (args[0] == "review") return runReview({args.begin() + 1, args.end()});
   if (args[0] == "export") return runExport({args.begin() + 1, args.end()});
   if (args[0] == "collide") return runCollide({args.begin() + 1, args.end()});
+  if (args[0] == "new") return runNew({args.begin() + 1, args.end()});
   std::cerr << "varkel: orden desconocida: " << args[0] << "\n" << kHelp;
   return kUsageError;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "generators/registry.h"
+#include "generators/traced_shape.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
 #include "support/errors.h"
@@ -13,12 +14,6 @@
 namespace varkel {
 
 namespace {
-
-std::string labelOf(const Node& node, const Json& source) {
-  const Json* label = member(source, "label");
-  if (label && label->is_string() && !label->get<std::string>().empty()) return *label;
-  return jsToUpperCase(node.name());
-}
 
 FlatPartPtr makePart(std::string id, std::string label, const MaterialInfo& material,
                      Region nominal) {
@@ -47,7 +42,7 @@ std::vector<FlatPartPtr> polygonParts(const Node& node, const Json& source,
     const Json* lidPartId = member(source, "lidPartId");
     if (lidPartId && lidPartId->is_string()) id = *lidPartId;
   }
-  auto part = std::make_shared<FlatPart>(*makePart(id, labelOf(node, source), material, region));
+  auto part = std::make_shared<FlatPart>(*makePart(id, partLabel(node, source), material, region));
   if (const Json* edges = member(source, "activeEdges"); edges && edges->is_array()) {
     std::vector<Span> spans;
     for (const Json& e : *edges) {
@@ -79,19 +74,13 @@ std::vector<FlatPartPtr> sketchParts(const Node& node, const Json& source,
            ". Un bucle abierto no encierra área, así que todavía no hay pieza: cerralo en el "
            "boceto \u2014clic sobre el primer punto\u2014 y aparece en el ensamble.");
   }
-  if (traced.regions.empty()) return {};
-  if (traced.regions.size() > 1) {
-    // The text already names the node, so it goes out without the usual prefix.
-    throw SketchError("\u00AB" + node.name() + "\u00BB quedo en " +
-                      jsNumber(static_cast<double>(traced.regions.size())) +
-                      " pedazos sueltos despues de las operaciones. Dos islas no son una pieza: "
-                      "son dos, y una plancha no las sostiene juntas.");
-  }
-  Region region = traced.regions.front();
+  std::optional<Region> single = singleRegion(node, std::move(traced.regions));
+  if (!single) return {};
+  Region region = std::move(*single);
   if (const Json* corner = member(source, "corner"); corner && corner->is_object()) {
     region = applyCornerTreatment(region, *corner);
   }
-  return {makePart("pieza", labelOf(node, source), material, region)};
+  return {makePart("pieza", partLabel(node, source), material, region)};
 }
 
 // Parts named in `partMaterials` take their material when it exists with the same thickness.

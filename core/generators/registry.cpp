@@ -4,6 +4,9 @@
 #include <algorithm>
 
 #include "generators/box.h"
+#include "generators/gears.h"
+#include "generators/laminated_wheel.h"
+#include "generators/primitives.h"
 #include "generators/sliding_lid.h"
 
 namespace varkel {
@@ -23,15 +26,15 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "rib"},
       {.kind = "faceted-tube"},
       {.kind = "waffle"},
-      {.kind = "laminated-wheel"},
+      {.kind = "laminated-wheel", .build = buildLaminatedWheelParts},
       {.kind = "tire-wheel"},
       {.kind = "axle"},
       {.kind = "pin"},
       {.kind = "calibration"},
-      {.kind = "gear"},
-      {.kind = "wheel"},
-      {.kind = "frame"},
-      {.kind = "truss"},
+      {.kind = "gear", .build = buildGearParts},
+      {.kind = "wheel", .build = buildWheelParts},
+      {.kind = "frame", .build = buildFrameParts},
+      {.kind = "truss", .build = buildTrussParts},
   };
   return entries;
 }

@@ -16,4 +16,11 @@ std::string jsToFixed(double x, int digits);
 // Math.round: halves go toward +infinity; -0 and NaN are kept.
 double jsRound(double x);
 
+// Math.min(Math.max(x, lo), hi): the upper bound wins when the bounds cross, and NaN stays NaN.
+inline double jsClamp(double x, double lo, double hi) {
+  if (x != x) return x;
+  const double raised = x < lo ? lo : x;
+  return raised > hi ? hi : raised;
+}
+
 }  // namespace varkel
