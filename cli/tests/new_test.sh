@@ -39,7 +39,12 @@ for id in $(cut -d' ' -f1 "$tmp/list.txt"); do
   if "$varkel" eval "$tmp/$id.varkel" > "$tmp/$id.json" 2> "$tmp/err" &&
     node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/$id.json', 'utf8'));
              process.exit(r.error === null ? 0 : 1)"; then ok; else fail "eval $id: $(cat "$tmp/err")"; fi
+  expect "collide $id" 0 "ninguna pieza comparte volumen" "$varkel" collide "$tmp/$id.varkel"
 done
+# The default box: base, four walls and its lid.
+if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/caja.json', 'utf8'));
+            process.exit(r.assembly.parts.length === 6 && r.jointProblems.length === 0 ? 0 : 1)"
+then ok; else fail "caja evaluates to six parts: $(head -c 400 "$tmp/caja.json")"; fi
 model_check "engranaje" "shape.name === 'Engranaje' && m.doc.name === 'Engranaje' && p.teeth === 16" \
   "$tmp/engranaje.varkel"
 if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/engranaje.json', 'utf8'));

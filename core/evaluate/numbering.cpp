@@ -347,7 +347,9 @@ std::optional<LabelSpot> bestLabelSpot(const Region& region) {
       if (inHole) continue;
       double room = distanceToEdges(outer, p);
       for (const Ring& hole : region.holes) room = std::min(room, distanceToEdges(hole, p));
-      if (!best || room > best->room) best = LabelSpot{p, room};
+      // Rooms within a rounding of each other are equal: the first in the scan wins, whatever
+      // the last bit the platform's square roots give.
+      if (!best || room > best->room * (1 + 1e-9) + 1e-12) best = LabelSpot{p, room};
     }
   }
   return best;

@@ -46,6 +46,15 @@ Vec2 holeSample(const Ring& hole) {
   return Vec2{(xs[0] + xs[1]) / 2, y};
 }
 
+// The lowest vertex of a ring, the leftmost of those.
+Vec2 lowestVertex(const Ring& ring) {
+  Vec2 best = ring.front();
+  for (const Vec2& p : ring) {
+    if (p.y < best.y || (p.y == best.y && p.x < best.x)) best = p;
+  }
+  return best;
+}
+
 // pointInRing against the outer rings as holes look for their owner. Filing a large ring's
 // edges costs about as much as eight plain scans of it, so a ring is filed once it has been
 // scanned that often: a ring asked a few times never pays for filing, and one asked often pays
@@ -165,6 +174,25 @@ std::vector<Region> regionsFromPaths(std::vector<Ring>&& rings) {
         break;
       }
     }
+  }
+  // The polygon library lists rings that start level in whatever order its sort leaves them, and
+  // that differs between standard libraries: holes go from the lowest, then leftmost, vertex up,
+  // so the page's module and the native program write the same part.
+  for (Region& region : regions) {
+    if (region.holes.size() < 2) continue;
+    std::vector<std::pair<Vec2, size_t>> keys;
+    keys.reserve(region.holes.size());
+    for (size_t i = 0; i < region.holes.size(); ++i) {
+      keys.emplace_back(lowestVertex(region.holes[i]), i);
+    }
+    std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) {
+      if (a.first.y != b.first.y) return a.first.y < b.first.y;
+      return a.first.x < b.first.x;
+    });
+    std::vector<Ring> sorted;
+    sorted.reserve(keys.size());
+    for (const auto& key : keys) sorted.push_back(std::move(region.holes[key.second]));
+    region.holes = std::move(sorted);
   }
   return regions;
 }

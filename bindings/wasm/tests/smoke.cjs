@@ -143,6 +143,26 @@ function checkCore(core) {
   opened.delete();
 }
 
+// Generated models: the module evaluates each one into the very parts the native CLI gives.
+function checkGenerators(core) {
+  const fs = require('fs');
+  const os = require('os');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varkel-smoke-'));
+  for (const entry of ['caja', 'tapa-deslizante', 'engranaje', 'rueda-laminada', 'truss', 'triangulo']) {
+    const file = path.join(dir, `${entry}.varkel`);
+    execFileSync(nativeCli, ['new', entry, '-o', file]);
+    const native = JSON.parse(execFileSync(nativeCli, ['eval', file], { encoding: 'utf8' }));
+    const model = new core.Core();
+    check(JSON.parse(model.open(fs.readFileSync(file, 'utf8'))).ok, `open ${entry}`);
+    const view = JSON.parse(utf8.decode(model.evaluate('[]', false)));
+    const strip = (parts) => JSON.stringify(parts.map(({ contentHash, nominalHash, ...p }) => p));
+    check(view.ok && view.result.assembly.parts.length > 0 &&
+      strip(view.result.assembly.parts) === strip(native.assembly.parts), `${entry} as native`);
+    model.delete();
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+}
+
 (async () => {
   const factory = require(path.resolve(modulePath));
   const core = await factory();
@@ -150,6 +170,7 @@ function checkCore(core) {
   checkNumbers(core);
   checkKernel(core);
   checkCore(core);
+  checkGenerators(core);
   console.log(`${passed} passed, ${failed} failed`);
   process.exit(failed ? 1 : 0);
 })().catch((e) => {

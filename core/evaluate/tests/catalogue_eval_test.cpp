@@ -10,6 +10,7 @@
 #include "generators/registry.h"
 #include "kernel/region_ops.h"
 #include "model/catalogue.h"
+#include "part/assembly_check.h"
 #include "support/errors.h"
 #include "support/text.h"
 
@@ -35,25 +36,6 @@ Evaluated evaluateSource(const std::string& name, const Json& source,
   return out;
 }
 
-// Parts lying in parallel planes share volume where their depth ranges overlap and their
-// outlines overlap; every generator here makes parts facing the same way.
-double sharedVolume(const std::vector<FlatPartPtr>& parts) {
-  double volume = 0;
-  for (size_t i = 0; i < parts.size(); ++i) {
-    for (size_t j = i + 1; j < parts.size(); ++j) {
-      const FlatPart &a = *parts[i], &b = *parts[j];
-      EXPECT_NEAR(std::fabs(dot3(a.frame.n, b.frame.n)), 1, 1e-12);
-      const double za = dot3(a.frame.origin, a.frame.n), zb = dot3(b.frame.origin, a.frame.n);
-      const double depth = std::min(za + a.thickness, zb + b.thickness) - std::max(za, zb);
-      if (depth <= 1e-9) continue;
-      double area = 0;
-      for (const Region& r : intersection({a.nominal}, {b.nominal})) area += regionArea(r);
-      volume += area * depth;
-    }
-  }
-  return volume;
-}
-
 TEST(CatalogueEvaluation, EveryBuiltEntryEvaluatesCleanly) {
   int built = 0;
   for (const CatalogueEntry& entry : catalogue()) {
@@ -76,6 +58,35 @@ TEST(CatalogueEvaluation, EveryBuiltEntryEvaluatesCleanly) {
   }
   // Plates, sketches, gear, wheel, truss, frame and the laminated wheel at least.
   EXPECT_GE(built, 16);
+}
+
+// Every entry built in 3 and 6 mm with clearance 0 and 0.2: its parts fill space without sharing
+// any of it.
+TEST(CatalogueEvaluation, EveryBuiltEntryPassesTheOracle) {
+  for (const CatalogueEntry& entry : catalogue()) {
+    Json source = entry.make(nullptr);
+    const GeneratorEntry* generator = findGenerator(source["kind"].get<std::string>());
+    if (generator && !generator->build) continue;
+    for (double thickness : {3.0, 6.0}) {
+      for (double clearance : {0.0, 0.2}) {
+        SCOPED_TRACE(entry.id + " " + std::to_string(thickness) + " mm, clearance " +
+                     std::to_string(clearance));
+        Json preset = materialPreset("ply-3");
+        preset["thickness"] = thickness;
+        Model m;
+        m.doc = newDocument(preset, Json{{"clearance", clearance}}, "Ajuste");
+        m.add(makeShapeNode(entry.name, source));
+        Assembly assembly = evaluateDocument(m.doc);
+        ASSERT_FALSE(assembly.parts.empty());
+        AssemblyCheck check = checkAssembly(assembly.parts);
+        for (const SharedPair& pair : check.shared) {
+          ADD_FAILURE() << assembly.parts[pair.a]->id << " and " << assembly.parts[pair.b]->id
+                        << " share " << pair.volume << " mm³";
+        }
+        EXPECT_GT(check.totalVolume, 0);
+      }
+    }
+  }
 }
 
 TEST(CatalogueEvaluation, OnePlateEachNamedAfterTheNode) {
@@ -114,7 +125,7 @@ TEST(CatalogueEvaluation, StacksShareNoVolume) {
         // The layers fill the stack exactly: five thicknesses, centred on the wheel's plane.
         EXPECT_NEAR(assembly.size.z, 5 * thickness, 1e-9);
         std::vector<FlatPartPtr> wheel(assembly.parts.begin(), assembly.parts.begin() + 5);
-        EXPECT_LT(sharedVolume(wheel), 1e-9);
+        EXPECT_TRUE(checkAssembly(wheel).shared.empty());
       }
     }
   }

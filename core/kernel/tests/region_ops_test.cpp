@@ -300,6 +300,17 @@ std::vector<Region> plainRegionsFromPaths(const std::vector<Ring>& rings) {
     }
     if (owner) regions[*owner].holes.push_back(hole);
   }
+  // Each region's holes from the lowest, then leftmost, vertex up.
+  auto lowest = [](const Ring& ring) {
+    return *std::min_element(ring.begin(), ring.end(),
+                             [](Vec2 a, Vec2 b) { return a.y < b.y || (a.y == b.y && a.x < b.x); });
+  };
+  for (Region& region : regions) {
+    std::stable_sort(region.holes.begin(), region.holes.end(), [&](const Ring& a, const Ring& b) {
+      const Vec2 la = lowest(a), lb = lowest(b);
+      return la.y < lb.y || (la.y == lb.y && la.x < lb.x);
+    });
+  }
   return regions;
 }
 
