@@ -1,6 +1,11 @@
 // Iterative JSON writer with JavaScript's number and escaping rules.
 #include "support/json.h"
 
+#include <double-conversion/double-conversion.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <unordered_map>
 #include <vector>
 
@@ -240,18 +245,311 @@ class Builder : public nlohmann::json_sax<Json> {
   }
 };
 
+// A reader of JSON text (RFC 8259, a leading byte order mark skipped, strings checked as UTF-8)
+// that hands values to the builder. Numbers are read here: the C library's strtod is slow where
+// long doubles are emulated, as in the page's WebAssembly module.
+class Reader {
+ public:
+  Reader(std::string_view text, Builder& out)
+      : p_(text.data()), end_(text.data() + text.size()), out_(out) {}
+
+  bool run() {
+    if (end_ - p_ >= 3 && static_cast<unsigned char>(p_[0]) == 0xEF &&
+        static_cast<unsigned char>(p_[1]) == 0xBB && static_cast<unsigned char>(p_[2]) == 0xBF) {
+      p_ += 3;
+    }
+    if (!value()) return false;
+    skipSpace();
+    return p_ == end_;
+  }
+
+ private:
+  const char* p_;
+  const char* end_;
+  Builder& out_;
+  std::string text_;
+
+  void skipSpace() {
+    while (p_ < end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+  }
+
+  bool literal(std::string_view word) {
+    if (static_cast<size_t>(end_ - p_) < word.size() || std::string_view(p_, word.size()) != word) {
+      return false;
+    }
+    p_ += word.size();
+    return true;
+  }
+
+  // Values nest no deeper than the bracket pass allowed, so recursion is bounded.
+  bool value() {
+    skipSpace();
+    if (p_ == end_) return false;
+    switch (*p_) {
+      case '{':
+        return object();
+      case '[':
+        return array();
+      case '"':
+        return string() && out_.string(text_);
+      case 't':
+        return literal("true") && out_.boolean(true);
+      case 'f':
+        return literal("false") && out_.boolean(false);
+      case 'n':
+        return literal("null") && out_.null();
+      default:
+        return number();
+    }
+  }
+
+  bool object() {
+    ++p_;
+    out_.start_object(0);
+    skipSpace();
+    if (p_ < end_ && *p_ == '}') {
+      ++p_;
+      return out_.end_object();
+    }
+    while (true) {
+      skipSpace();
+      if (p_ == end_ || *p_ != '"' || !string()) return false;
+      out_.key(text_);
+      skipSpace();
+      if (p_ == end_ || *p_ != ':') return false;
+      ++p_;
+      if (!value()) return false;
+      skipSpace();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != '}') return false;
+      ++p_;
+      return out_.end_object();
+    }
+  }
+
+  bool array() {
+    ++p_;
+    out_.start_array(0);
+    skipSpace();
+    if (p_ < end_ && *p_ == ']') {
+      ++p_;
+      return out_.end_array();
+    }
+    while (true) {
+      if (!value()) return false;
+      skipSpace();
+      if (p_ == end_) return false;
+      if (*p_ == ',') {
+        ++p_;
+        continue;
+      }
+      if (*p_ != ']') return false;
+      ++p_;
+      return out_.end_array();
+    }
+  }
+
+  static int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  bool hex4(unsigned& code) {
+    if (end_ - p_ < 4) return false;
+    code = 0;
+    for (int i = 0; i < 4; ++i) {
+      const int d = hexDigit(p_[i]);
+      if (d < 0) return false;
+      code = code * 16 + static_cast<unsigned>(d);
+    }
+    p_ += 4;
+    return true;
+  }
+
+  void appendUtf8(unsigned code) {
+    if (code < 0x80) {
+      text_ += static_cast<char>(code);
+    } else if (code < 0x800) {
+      text_ += static_cast<char>(0xC0 | (code >> 6));
+      text_ += static_cast<char>(0x80 | (code & 0x3F));
+    } else if (code < 0x10000) {
+      text_ += static_cast<char>(0xE0 | (code >> 12));
+      text_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text_ += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+      text_ += static_cast<char>(0xF0 | (code >> 18));
+      text_ += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+      text_ += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+      text_ += static_cast<char>(0x80 | (code & 0x3F));
+    }
+  }
+
+  // One well-formed UTF-8 sequence of two to four bytes (no overlong forms, no surrogates).
+  bool multiByte() {
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(p_[i]); };
+    const auto cont = [&](size_t i, unsigned lo = 0x80, unsigned hi = 0xBF) {
+      return p_ + i < end_ && byte(i) >= lo && byte(i) <= hi;
+    };
+    const unsigned lead = byte(0);
+    size_t n = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      n = cont(1) ? 2 : 0;
+    } else if (lead == 0xE0) {
+      n = cont(1, 0xA0) && cont(2) ? 3 : 0;
+    } else if ((lead >= 0xE1 && lead <= 0xEC) || lead == 0xEE || lead == 0xEF) {
+      n = cont(1) && cont(2) ? 3 : 0;
+    } else if (lead == 0xED) {
+      n = cont(1, 0x80, 0x9F) && cont(2) ? 3 : 0;
+    } else if (lead == 0xF0) {
+      n = cont(1, 0x90) && cont(2) && cont(3) ? 4 : 0;
+    } else if (lead >= 0xF1 && lead <= 0xF3) {
+      n = cont(1) && cont(2) && cont(3) ? 4 : 0;
+    } else if (lead == 0xF4) {
+      n = cont(1, 0x80, 0x8F) && cont(2) && cont(3) ? 4 : 0;
+    }
+    if (n == 0) return false;
+    text_.append(p_, n);
+    p_ += n;
+    return true;
+  }
+
+  // The string at p_ (its opening quote) into text_.
+  bool string() {
+    ++p_;
+    text_.clear();
+    while (true) {
+      const char* run = p_;
+      while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+             static_cast<unsigned char>(*p_) < 0x80) {
+        ++p_;
+      }
+      text_.append(run, p_);
+      if (p_ == end_) return false;
+      const auto c = static_cast<unsigned char>(*p_);
+      if (c == '"') {
+        ++p_;
+        return true;
+      }
+      if (c < 0x20) return false;
+      if (c >= 0x80) {
+        if (!multiByte()) return false;
+        continue;
+      }
+      // A backslash.
+      if (++p_ == end_) return false;
+      const char e = *p_++;
+      switch (e) {
+        case '"':
+        case '\\':
+        case '/':
+          text_ += e;
+          break;
+        case 'b':
+          text_ += '\b';
+          break;
+        case 'f':
+          text_ += '\f';
+          break;
+        case 'n':
+          text_ += '\n';
+          break;
+        case 'r':
+          text_ += '\r';
+          break;
+        case 't':
+          text_ += '\t';
+          break;
+        case 'u': {
+          unsigned code = 0;
+          if (!hex4(code)) return false;
+          if (code >= 0xDC00 && code <= 0xDFFF) return false;  // a low surrogate alone
+          if (code >= 0xD800 && code <= 0xDBFF) {
+            unsigned low = 0;
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            if (!hex4(low) || low < 0xDC00 || low > 0xDFFF) return false;
+            code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+          }
+          appendUtf8(code);
+          break;
+        }
+        default:
+          return false;
+      }
+    }
+  }
+
+  bool number() {
+    const char* start = p_;
+    const bool negative = *p_ == '-';
+    if (negative) ++p_;
+    if (p_ == end_) return false;
+    if (*p_ == '0') {
+      ++p_;
+    } else if (*p_ >= '1' && *p_ <= '9') {
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    } else {
+      return false;
+    }
+    bool integer = true;
+    if (p_ < end_ && *p_ == '.') {
+      integer = false;
+      ++p_;
+      if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
+      integer = false;
+      ++p_;
+      if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+      if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
+      while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
+    }
+    if (integer) {
+      // Whole numbers keep their integer kind while they fit, as the JSON library reads them.
+      uint64_t magnitude = 0;
+      bool fits = true;
+      for (const char* d = start + (negative ? 1 : 0); d < p_; ++d) {
+        const auto digit = static_cast<uint64_t>(*d - '0');
+        if (magnitude > (UINT64_MAX - digit) / 10) {
+          fits = false;
+          break;
+        }
+        magnitude = magnitude * 10 + digit;
+      }
+      if (fits && !negative) return out_.number_unsigned(magnitude);
+      if (fits && magnitude <= static_cast<uint64_t>(INT64_MAX) + 1) {
+        return out_.number_integer(magnitude == static_cast<uint64_t>(INT64_MAX) + 1
+                                       ? INT64_MIN
+                                       : -static_cast<int64_t>(magnitude));
+      }
+    }
+    static const double_conversion::StringToDoubleConverter converter(
+        double_conversion::StringToDoubleConverter::NO_FLAGS, 0.0, 0.0, nullptr, nullptr);
+    int processed = 0;
+    const double value = converter.StringToDouble(start, static_cast<int>(p_ - start), &processed);
+    // A number beyond the largest double is refused, as the JSON library refuses it.
+    if (processed != p_ - start || !std::isfinite(value)) return false;
+    std::string unused;
+    return out_.number_float(value, unused);
+  }
+};
+
 }  // namespace
 
 std::optional<Json> parseJson(std::string_view text) {
   if (!nestingWithin(text, kMaxJsonDepth)) return std::nullopt;
+  // Lengths past what the number reader counts in are not JSON this program reads.
+  if (text.size() > static_cast<size_t>(INT32_MAX)) return std::nullopt;
   Builder builder;
-  bool ok = false;
-  try {
-    ok = Json::sax_parse(text.begin(), text.end(), &builder);
-  } catch (const Json::exception&) {
-    ok = false;
-  }
-  if (!ok) return std::nullopt;
+  Reader reader(text, builder);
+  if (!reader.run()) return std::nullopt;
   return std::move(builder.result);
 }
 

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "support/errors.h"
@@ -220,6 +221,57 @@ TEST(Json, RejectsWhatIsNotJson) {
   for (const char* bad : {"", "{", "[1,]", "nul", "1E400", "{\"a\":1}x"}) {
     SCOPED_TRACE(bad);
     EXPECT_FALSE(parseJson(bad));
+  }
+}
+
+// The reader answers as the JSON library's own parser does: the same texts accepted, the same
+// values with the same kinds of number, on hand-made cases and on mutations of a document.
+TEST(Json, ReadsWhatTheJsonLibraryReads) {
+  auto same = [](const std::string& text) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    const std::optional<Json> ours = parseJson(text);
+    const Json theirs = Json::parse(text, nullptr, false);
+    ASSERT_EQ(ours.has_value(), !theirs.is_discarded());
+    if (ours) EXPECT_EQ(ours->dump(), theirs.dump());
+  };
+  for (const char* text :
+       {"0", "-0", "-", "01", "1.", ".5", "1.5e", "1e+", "1E-2", "2.5E+3", "-12.50",
+        "18446744073709551615", "18446744073709551616", "-9223372036854775808",
+        "-9223372036854775809", "123456789012345678901234567890", "1e308", "1.8e308", "-1e400",
+        "4.9e-324", "1e-400", "0.1", "0.30000000000000004", "9007199254740993", "true", "tru",
+        "null ", " \t\r\n[ 1 , 2 ]\n", "[1 2]", "{\"a\":}", "{\"a\" 1}", "{,}", "[,1]",
+        "{\"a\":1,}", "\"\\u00e9\\u20AC\\ud83d\\ude00\"", "\"\\ud83d\"",
+        "\"\\ude00\"", "\"\\ud83dx\"", "\"\\u12g4\"", "\"\\x\"", "\"tab\there\"",
+        "\"caf\xc3\xa9\"", "\"\xc3\"", "\"\xc0\xaf\"", "\"\xed\xa0\x80\"",
+        "\"\xf4\x90\x80\x80\"", "\"\xf0\x9f\x98\x80\"", "\"\xef\xbf\xbf\"",
+        "\xef\xbb\xbf{\"bom\":1}", "\xef\xbb{}", "\"a\\/b\\\"c\"", "[[],{},\"\"]"}) {
+    same(text);
+  }
+  same(std::string("\"a\0b\"", 5));
+  const std::string seed =
+      R"({"doc":{"id":"d1","name":"Caja \u00f1","nodes":{"s1":{"kind":"shape","placement":)"
+      R"({"origin":{"x":-1.5e-3,"y":0,"z":12}},"source":{"outer":[{"x":0,"y":0},{"x":120.25,"y":)"
+      R"(3E2}],"holes":[],"visible":true,"tags":null}}}},"version":2})";
+  same(seed);
+  std::mt19937 random(11);
+  const std::string alphabet = "{}[],:\"\\-+.eE0123456789 \ntruefalsn\xc3\xa9u";
+  for (int i = 0; i < 20000; ++i) {
+    std::string text = seed;
+    for (int edits = 1 + static_cast<int>(random() % 3); edits > 0; --edits) {
+      const size_t at = random() % (text.size() + 1);
+      const char c = alphabet[random() % alphabet.size()];
+      switch (random() % 3) {
+        case 0:
+          text.insert(at, 1, c);
+          break;
+        case 1:
+          if (at < text.size()) text.erase(at, 1);
+          break;
+        default:
+          if (at < text.size()) text[at] = c;
+      }
+    }
+    same(text);
   }
 }
 
