@@ -379,15 +379,27 @@ std::vector<FlatPartPtr> cachedBuildNodeParts(const NodePtr& node, const Documen
     }
     return hit->second.parts;
   }
-  ++cache->misses;
   EvaluationCache::Entry entry{node, {}, {}};
-  entry.parts = buildNodeParts(*node, doc, [&](const ProblemReport& p) {
-    entry.problems.push_back(p);
-    if (onProblem) onProblem(p);
-  });
+  EvaluationCache::Built& last = table->lastById[node->id()];
+  if (!last.fields.empty() && node->sameFieldsApartFrom(last.fields, "placement")) {
+    ++cache->hits;
+    entry.parts = last.parts;
+    entry.problems = last.problems;
+    if (onProblem) {
+      for (const ProblemReport& p : entry.problems) onProblem(p);
+    }
+  } else {
+    ++cache->misses;
+    entry.parts = buildNodeParts(*node, doc, [&](const ProblemReport& p) {
+      entry.problems.push_back(p);
+      if (onProblem) onProblem(p);
+    });
+  }
+  last = {node->fields(), entry.parts, entry.problems};
   // Entries of nodes that no document holds any more are dropped as the table grows.
   if (table->size() >= 64 && table->size() % 64 == 0) {
     std::erase_if(*table, [](const auto& e) { return e.second.node.expired(); });
+    if (table->lastById.size() > 2 * table->size() + 256) table->lastById.clear();
   }
   (*table)[node.get()] = entry;
   return entry.parts;

@@ -28,7 +28,16 @@ struct EvaluationCache {
     std::vector<FlatPartPtr> parts;
     std::vector<ProblemReport> problems;  // replayed on a hit: each result describes its document
   };
-  using Table = std::unordered_map<const Node*, Entry>;
+  // The parts last built for a node id, with the node's fields: a node that differs from them
+  // only in its placement has the same local parts (a shape being dragged).
+  struct Built {
+    std::vector<Node::Field> fields;
+    std::vector<FlatPartPtr> parts;
+    std::vector<ProblemReport> problems;
+  };
+  struct Table : std::unordered_map<const Node*, Entry> {
+    std::unordered_map<std::string, Built> lastById;
+  };
   std::list<std::pair<std::string, Table>> contexts;  // oldest first, at most kMaxContexts
   uint64_t hits = 0;
   uint64_t misses = 0;

@@ -57,7 +57,11 @@ struct Grouping {
 struct HashedKey {
   size_t hash;
   std::string_view key;
-  bool operator==(const HashedKey& other) const { return hash == other.hash && key == other.key; }
+  // Parts with the same coordinates share one key string: most equal keys are the same string.
+  bool operator==(const HashedKey& other) const {
+    return hash == other.hash &&
+           (key.data() == other.key.data() ? key.size() == other.key.size() : key == other.key);
+  }
 };
 struct HashOfKey {
   size_t operator()(const HashedKey& k) const { return k.hash; }
@@ -74,8 +78,7 @@ void appendBytes(std::string& out, const std::vector<Vec2>& points) {
 }
 
 // The identity key, from the memo when a part with exactly these coordinates was keyed before.
-std::string memoisedIdentityKey(const FlatPart& part, LabelMemo* memo) {
-  if (!memo) return partIdentityKey(part);
+std::shared_ptr<const std::string> memoisedIdentityKey(const FlatPart& part, LabelMemo& memo) {
   std::string bytes = part.materialId + '|';
   bytes.append(reinterpret_cast<const char*>(&part.thickness), sizeof part.thickness);
   appendBytes(bytes, part.nominal.outer);
@@ -83,15 +86,15 @@ std::string memoisedIdentityKey(const FlatPart& part, LabelMemo* memo) {
   bytes += '#';
   for (const Polyline& cut : part.openCuts) appendBytes(bytes, cut);
   const std::string fingerprint = contentHash(bytes);
-  auto hit = memo->keys.find(fingerprint);
-  if (hit != memo->keys.end() && hit->second.materialId == part.materialId &&
+  auto hit = memo.keys.find(fingerprint);
+  if (hit != memo.keys.end() && hit->second.materialId == part.materialId &&
       hit->second.thickness == part.thickness && hit->second.outline.outer == part.nominal.outer &&
       hit->second.outline.holes == part.nominal.holes && hit->second.openCuts == part.openCuts) {
     return hit->second.key;
   }
-  std::string key = partIdentityKey(part);
-  if (memo->keys.size() >= LabelMemo::kMaxEntries) memo->keys.clear();
-  memo->keys[fingerprint] = {part.materialId, part.thickness, part.nominal, part.openCuts, key};
+  auto key = std::make_shared<const std::string>(partIdentityKey(part));
+  if (memo.keys.size() >= LabelMemo::kMaxEntries) memo.keys.clear();
+  memo.keys[fingerprint] = {part.materialId, part.thickness, part.nominal, part.openCuts, key};
   return key;
 }
 
@@ -103,14 +106,14 @@ Grouping groupParts(const std::vector<FlatPartPtr>& parts, LabelMemo* memo = nul
     // Records stay where they are in the memo while the grouping lasts.
     const LabelMemo::Known* known = memo ? memo->byRecord.find(parts[i]) : nullptr;
     if (!known && memo) {
-      std::string key = memoisedIdentityKey(*parts[i], memo);
-      const size_t hash = std::hash<std::string_view>()(key);
+      std::shared_ptr<const std::string> key = memoisedIdentityKey(*parts[i], *memo);
+      const size_t hash = std::hash<std::string_view>()(*key);
       known =
           &memo->byRecord.remember(parts[i], {std::move(key), hash, regionArea(parts[i]->nominal)});
     }
     HashedKey key;
     if (known) {
-      key = {known->hash, known->key};
+      key = {known->hash, *known->key};
     } else {
       const std::string& owned = out.owned.emplace_back(partIdentityKey(*parts[i]));
       key = {std::hash<std::string_view>()(owned), owned};
@@ -257,16 +260,23 @@ std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool
         labels[g] = labelStrokes(outline, group.n);
         continue;
       }
+      const FlatPartPtr& first = parts[group.first];
+      if (const LabelMemo::KnownLabel* known = memo->labelsByRecord.find(first);
+          known && known->n == group.n) {
+        labels[g] = known->strokes;
+        continue;
+      }
       std::string key = std::string(group.key) + "#" + std::to_string(group.n);
       auto hit = memo->entries.find(key);
       if (hit != memo->entries.end() && hit->second.outline.outer == outline.outer &&
           hit->second.outline.holes == outline.holes) {
         labels[g] = hit->second.strokes;
-        continue;
+      } else {
+        labels[g] = labelStrokes(outline, group.n);
+        if (memo->entries.size() >= LabelMemo::kMaxEntries) memo->entries.clear();
+        memo->entries[key] = {outline, labels[g]};
       }
-      labels[g] = labelStrokes(outline, group.n);
-      if (memo->entries.size() >= LabelMemo::kMaxEntries) memo->entries.clear();
-      memo->entries[key] = {outline, labels[g]};
+      memo->labelsByRecord.remember(first, {group.n, labels[g]});
     }
   }
   std::vector<FlatPartPtr> out;

@@ -52,16 +52,21 @@ struct LabelMemo {
     double thickness;
     Region outline;
     std::vector<Polyline> openCuts;
-    std::string key;
+    std::shared_ptr<const std::string> key;  // one string for every part with these coordinates
   };
   std::unordered_map<std::string, KeyEntry> keys;  // by a fingerprint of the exact coordinates
   struct Known {
-    std::string key;
+    std::shared_ptr<const std::string> key;
     size_t hash;
     double area;
   };
   RecordMemo<Known> byRecord;  // identity key and area of each record met
-  DerivedParts numbered;       // numbered records, by number, count and label
+  struct KnownLabel {
+    int n;
+    std::vector<Polyline> strokes;
+  };
+  RecordMemo<KnownLabel> labelsByRecord;  // the label last drawn for a group's first record
+  DerivedParts numbered;                  // numbered records, by number, count and label
   static constexpr size_t kMaxEntries = 4096;
 };
 

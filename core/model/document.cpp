@@ -102,6 +102,19 @@ std::optional<std::string> Node::stringField(std::string_view key) const {
   return v->get<std::string>();
 }
 
+bool Node::sameFieldsApartFrom(const std::vector<Field>& fields, std::string_view key) const {
+  if (notObject_) return false;
+  auto a = fields_.begin(), b = fields.begin();
+  while (true) {
+    while (a != fields_.end() && a->key == key) ++a;
+    while (b != fields.end() && b->key == key) ++b;
+    if (a == fields_.end() || b == fields.end()) return a == fields_.end() && b == fields.end();
+    if (a->key != b->key || (a->value != b->value && *a->value != *b->value)) return false;
+    ++a;
+    ++b;
+  }
+}
+
 NodePtr Node::with(std::string_view key, Json value) const {
   if (const Json* current = field(key); current && *current == value) return shared_from_this();
   if (notObject_) {

@@ -52,6 +52,16 @@ class Node : public std::enable_shared_from_this<Node> {
   // A string field, nothing when absent or not a string.
   std::optional<std::string> stringField(std::string_view key) const;
 
+  // Fields are shared between a node and the nodes edited from it: moving a shape copies its
+  // placement, not its source.
+  struct Field {
+    std::string key;
+    std::shared_ptr<const Json> value;
+  };
+  const std::vector<Field>& fields() const { return fields_; }
+  // Whether the node has these fields, in this order, but for `key`.
+  bool sameFieldsApartFrom(const std::vector<Field>& fields, std::string_view key) const;
+
   // Edits return a new node, or this very node when nothing changes.
   NodePtr with(std::string_view key, Json value) const;
   NodePtr without(std::string_view key) const;
@@ -59,12 +69,6 @@ class Node : public std::enable_shared_from_this<Node> {
   NodePtr withChildren(const std::vector<std::string>& children) const;
 
  private:
-  // Fields are shared between a node and the nodes edited from it: moving a shape copies its
-  // placement, not its source.
-  struct Field {
-    std::string key;
-    std::shared_ptr<const Json> value;
-  };
   explicit Node(std::vector<Field> fields);
   std::vector<Field> fields_;
   std::shared_ptr<const Json> notObject_;  // a node that is not an object, kept as read
