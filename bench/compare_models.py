@@ -25,7 +25,7 @@ def main():
     parser.add_argument("models", nargs="*")
     args = parser.parse_args()
     models = args.models or sorted(glob.glob(os.path.join(here, "models", "*.varkel")))
-    node = ["node", "--no-experimental-fetch", "--expose-gc", os.path.join(here, "model_timings.cjs"),
+    node = ["node", "--no-experimental-fetch", os.path.join(here, "model_timings.cjs"),
             args.wasm]
 
     print("%-18s %-14s %10s %10s %7s %10s %10s %7s %10s" % (

@@ -65,8 +65,6 @@ factory({ wasmBinary: fs.readFileSync(wasmPath) }).ready.then((core) => {
     const decodeStart = performance.now();
     bytes = utf8.decode(reply).length;
     decodes.push(performance.now() - decodeStart);
-    // The page's garbage is collected between runs, so that no run is charged for the last one's.
-    if (global.gc) global.gc();
   }
   const median = (list) => list.slice(1).sort((a, b) => a - b)[Math.floor((list.length - 1) / 2)];
   const steady = median(times);
