@@ -8,13 +8,14 @@
 #include "generators/laminated_wheel.h"
 #include "generators/primitives.h"
 #include "generators/sliding_lid.h"
+#include "generators/tray.h"
 
 namespace varkel {
 
 const std::vector<GeneratorEntry>& generatorEntries() {
   static const std::vector<GeneratorEntry> entries = {
       {.kind = "box", .build = buildBox, .fingerWidth = kBoxFingerWidth},
-      {.kind = "tray"},
+      {.kind = "tray", .build = buildTray},
       {.kind = "storage-rack"},
       {.kind = "drawer-rack"},
       {.kind = "house", .fingerWidth = 14},
