@@ -7,6 +7,7 @@
 #include "generators/gears.h"
 #include "generators/laminated_wheel.h"
 #include "generators/primitives.h"
+#include "generators/racks.h"
 #include "generators/sliding_lid.h"
 #include "generators/tray.h"
 
@@ -16,8 +17,8 @@ const std::vector<GeneratorEntry>& generatorEntries() {
   static const std::vector<GeneratorEntry> entries = {
       {.kind = "box", .build = buildBox, .fingerWidth = kBoxFingerWidth},
       {.kind = "tray", .build = buildTray},
-      {.kind = "storage-rack"},
-      {.kind = "drawer-rack"},
+      {.kind = "storage-rack", .build = buildRack},
+      {.kind = "drawer-rack", .build = buildDrawerRack},
       {.kind = "house", .fingerWidth = 14},
       {.kind = "flex"},
       {.kind = "flex-box"},
