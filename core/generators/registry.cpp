@@ -5,6 +5,7 @@
 
 #include "generators/box.h"
 #include "generators/gears.h"
+#include "generators/house.h"
 #include "generators/laminated_wheel.h"
 #include "generators/primitives.h"
 #include "generators/racks.h"
@@ -19,7 +20,7 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "tray", .build = buildTray},
       {.kind = "storage-rack", .build = buildRack},
       {.kind = "drawer-rack", .build = buildDrawerRack},
-      {.kind = "house", .fingerWidth = 14},
+      {.kind = "house", .build = buildHouse, .fingerWidth = kHouseFingerWidth},
       {.kind = "flex"},
       {.kind = "flex-box"},
       {.kind = "sliding-lid", .build = buildSlidingLid},
