@@ -10,6 +10,7 @@
 #include "evaluate/node_parts.h"
 #include "evaluate/numbering.h"
 #include "evaluate/patterns.h"
+#include "generators/house.h"
 #include "generators/registry.h"
 #include "joinery/crossings.h"
 #include "joinery/mates.h"
@@ -531,6 +532,21 @@ std::vector<std::string> documentWarnings(const Document& doc) {
                            jsNumber(base.thickness) +
                            " mm. Por debajo de unas 2.5 veces el espesor los dientes se astillan "
                            "al armar."));
+      }
+    }
+    if (kind == "house") {
+      const Json* params = member(source, "params");
+      const HouseSummary roof =
+          houseSummary(params && params->is_object() ? *params : Json::object(), base);
+      if (roof.pitchDeg < 15) {
+        warnings.push_back(prefixed(
+            n->name(), "pendiente de " + jsToFixed(roof.pitchDeg, 0) +
+                           "°. Con el techo tan chato las lengüetas quedan casi paralelas al "
+                           "faldón y agarran poco."));
+      }
+      if (roof.roofTabs < 2) {
+        warnings.push_back(
+            prefixed(n->name(), "una sola lengüeta por faldón, el techo va a girar sobre ella."));
       }
     }
   }

@@ -5,19 +5,22 @@
 
 #include "generators/box.h"
 #include "generators/gears.h"
+#include "generators/house.h"
 #include "generators/laminated_wheel.h"
 #include "generators/primitives.h"
+#include "generators/racks.h"
 #include "generators/sliding_lid.h"
+#include "generators/tray.h"
 
 namespace varkel {
 
 const std::vector<GeneratorEntry>& generatorEntries() {
   static const std::vector<GeneratorEntry> entries = {
       {.kind = "box", .build = buildBox, .fingerWidth = kBoxFingerWidth},
-      {.kind = "tray"},
-      {.kind = "storage-rack"},
-      {.kind = "drawer-rack"},
-      {.kind = "house", .fingerWidth = 14},
+      {.kind = "tray", .build = buildTray},
+      {.kind = "storage-rack", .build = buildRack},
+      {.kind = "drawer-rack", .build = buildDrawerRack},
+      {.kind = "house", .build = buildHouse, .fingerWidth = kHouseFingerWidth},
       {.kind = "flex"},
       {.kind = "flex-box"},
       {.kind = "sliding-lid", .build = buildSlidingLid},
