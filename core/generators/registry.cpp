@@ -3,11 +3,13 @@
 
 #include <algorithm>
 
+#include "generators/axle_pin.h"
 #include "generators/box.h"
 #include "generators/gears.h"
 #include "generators/laminated_wheel.h"
 #include "generators/primitives.h"
 #include "generators/sliding_lid.h"
+#include "generators/tire_wheel.h"
 
 namespace varkel {
 
@@ -27,9 +29,9 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "faceted-tube"},
       {.kind = "waffle"},
       {.kind = "laminated-wheel", .build = buildLaminatedWheelParts},
-      {.kind = "tire-wheel"},
-      {.kind = "axle"},
-      {.kind = "pin"},
+      {.kind = "tire-wheel", .build = buildTireWheelParts},
+      {.kind = "axle", .build = buildAxleParts},
+      {.kind = "pin", .build = buildPinParts},
       {.kind = "calibration"},
       {.kind = "gear", .build = buildGearParts},
       {.kind = "wheel", .build = buildWheelParts},
