@@ -43,165 +43,213 @@ Ring planeRect(Vec2 at, Vec2 along, Vec2 side, double t0, double t1, double a0, 
   return orientRing({p(t0, a0), p(t1, a0), p(t1, a1), p(t0, a1)}, true);
 }
 
-}  // namespace
+// How S meets B, in S's plane: the edge at height D above B's frame plane, the way towards B
+// (k·cS) and how far a tab or notch reaches that way.
+struct Meeting {
+  double s = 0, theta = 0, nsnb = 0, y = 0;
+  Vec2 cS, uL;  // in S's plane: the way B's normal points, and along B's surface
+  bool through = false;
+  double D = 0, k = 0, A = 0, M = 0, N = 0;
+  double re = 0, ie = 0;  // the edge's extent along uL
+};
 
-std::optional<TabLayout> tabLayout(const FlatPart& S, const FlatPart& B,
-                                   const TabOptions& options) {
+std::optional<Meeting> meetingOf(const FlatPart& S, const FlatPart& B) {
   const Frame& fs = S.frame;
-  const Frame& fb = B.frame;
-  const Vec3 nB = fb.n;
+  const Vec3 nB = B.frame.n;
+  Meeting m;
   const Vec2 o{dot3(nB, fs.u), dot3(nB, fs.v)};
-  const double s = length2(o);
-  if (s < kMinTabTilt) return std::nullopt;
-  const Vec2 cS = scale2(o, 1 / s);  // in S's plane, the way B's normal points
-  const Vec2 uL = perp2(cS);         // in S's plane, along B's surface
-  const double theta = std::asin(std::min(1.0, s));
-  const double tS = S.thickness, tB = B.thickness, c = options.clearance;
-  const double f = tB / s;
-  const double nsnb = dot3(fs.n, nB);
+  m.s = length2(o);
+  if (m.s < kMinTabTilt) return std::nullopt;
+  m.cS = scale2(o, 1 / m.s);
+  m.uL = perp2(m.cS);
+  m.theta = std::asin(std::min(1.0, m.s));
+  m.nsnb = dot3(fs.n, nB);
+  const double tB = B.thickness;
 
   // Heights above B's frame plane, the thickness of S tilting its far face by y.
-  auto heightOf = [&](Vec2 q) { return dot3(sub3(frameToWorld(fs, q), fb.origin), nB); };
+  auto heightOf = [&](Vec2 q) { return dot3(sub3(frameToWorld(fs, q), B.frame.origin), nB); };
   double g = INFINITY, G = -INFINITY;
   for (Vec2 q : S.nominal.outer) {
     const double h = heightOf(q);
     g = std::min(g, h);
     G = std::max(G, h);
   }
-  const double y = tS * nsnb;
-  const double lo = g + std::min(0.0, y), hi = G + std::max(0.0, y);
+  m.y = S.thickness * m.nsnb;
+  const double lo = g + std::min(0.0, m.y), hi = G + std::max(0.0, m.y);
   const bool below = std::fabs(hi) <= kTabTolerance;
   const bool onTop = std::fabs(lo - tB) <= kTabTolerance;
   const bool throughBottom = std::fabs(lo) <= kTabTolerance && hi > tB + kTabTolerance;
   const bool throughTop = std::fabs(hi - tB) <= kTabTolerance && lo < -kTabTolerance;
-  const bool through = throughBottom != throughTop;
-  const bool valid = through ? !below && !onTop : below != onTop;
-  if (!valid) return std::nullopt;
+  m.through = throughBottom != throughTop;
+  if (m.through ? below || onTop : below == onTop) return std::nullopt;
 
-  const double D = onTop ? g : below ? G : throughBottom ? g : G;
-  const double k = below || (through && throughBottom) ? 1 : -1;  // towards B, in S's plane
-  const double A = through ? f : std::fabs((below ? tB : 0) - D) / s;
-  const double j = std::fabs(y) / s;
-  const double M = nsnb * k < 0 ? j : 0;
-  const double N = M == 0 ? j : 0;
+  m.D = onTop ? g : below ? G : throughBottom ? g : G;
+  m.k = below || (m.through && throughBottom) ? 1 : -1;
+  m.A = m.through ? tB / m.s : std::fabs((below ? tB : 0) - m.D) / m.s;
+  const double j = std::fabs(m.y) / m.s;
+  m.M = m.nsnb * m.k < 0 ? j : 0;
+  m.N = m.M == 0 ? j : 0;
 
   int onEdge = 0;
-  double re = INFINITY, ie = -INFINITY;
+  m.re = INFINITY;
+  m.ie = -INFINITY;
   for (Vec2 q : S.nominal.outer) {
-    if (std::fabs(heightOf(q) - D) > kTabTolerance) continue;
+    if (std::fabs(heightOf(q) - m.D) > kTabTolerance) continue;
     ++onEdge;
-    re = std::min(re, dot2(q, uL));
-    ie = std::max(ie, dot2(q, uL));
+    m.re = std::min(m.re, dot2(q, m.uL));
+    m.ie = std::max(m.ie, dot2(q, m.uL));
   }
-  if (onEdge < 2 || ie - re < kMinTabEdge) return std::nullopt;
+  if (onEdge < 2 || m.ie - m.re < kMinTabEdge) return std::nullopt;
+  return m;
+}
 
-  // The edge in S's plane: the line at height D, parameter τ along uL from its middle.
-  const double h0 = dot3(sub3(fs.origin, fb.origin), nB);
-  const double half = (ie - re) / 2;
-  const Vec2 edgeMid = add2(scale2(cS, (D - h0) / s), scale2(uL, (re + ie) / 2));
-  const Vec2 beyond = scale2(cS, k);
+// Where the slots go in B's plane: a band along Lb around Cb, τ = 0 at the edge's middle.
+struct Band {
+  Vec2 edgeMid;  // in S's plane, on the edge, τ = 0
+  Vec2 Cb, Lb, across;
+  double h = 0;   // half of S's thickness crossing B
+  double Tw = 0;  // the band's half-width
+};
 
-  // The slot band in B. S's slab cut by a plane parallel to B is depthThrough(tS, θ) = tS/s
-  // wide, and from B's one face to the other it moves sideways by tB·cot θ (its mid-plane rises
-  // s per unit along cS while moving cos θ across). Centred where S's mid-plane crosses B's
-  // mid-height, the band must therefore reach half of tS/s + tB·|cos θ|/s on each side, plus
-  // half the clearance: the second term is angleShadow(tB, θ)/s, nothing for square plates.
-  const Vec3 cW = add3(scale3(fs.u, cS.x), scale3(fs.v, cS.y));
-  const Vec3 uW = add3(scale3(fs.u, uL.x), scale3(fs.v, uL.y));
-  const Vec3 midEdge = frameToWorld(fs, edgeMid, tS / 2);  // at height D + y/2
-  const Vec3 centre = add3(midEdge, scale3(cW, (tB / 2 - (D + y / 2)) / s));
-  const LocalPoint cl = worldToFrame(fb, centre);
-  const Vec2 Cb{cl.x, cl.y};
-  const Vec2 Lb = normalize2({dot3(uW, fb.u), dot3(uW, fb.v)});
-  const Vec2 across = perp2(Lb);
-  const double h = depthThrough(tS, theta) / 2;
-  const double Tw = (depthThrough(tS, theta) + angleShadow(tB, theta) / s + c) / 2;
-  const bool square = std::fabs(nsnb) <= 1e-6;
-  const bool mayLean = options.edgeNotches && !through && square;
+Band bandOf(const FlatPart& S, const FlatPart& B, const Meeting& m, double clearance) {
+  const Frame& fs = S.frame;
+  const double tS = S.thickness, tB = B.thickness;
+  Band band;
+  const double h0 = dot3(sub3(fs.origin, B.frame.origin), B.frame.n);
+  band.edgeMid = add2(scale2(m.cS, (m.D - h0) / m.s), scale2(m.uL, (m.re + m.ie) / 2));
+  // S's slab cut by a plane parallel to B is depthThrough(tS, θ) = tS/s wide, and from B's one
+  // face to the other it moves sideways by tB·cot θ (its mid-plane rises s per unit along cS
+  // while moving cos θ across). Centred where S's mid-plane crosses B's mid-height, the band
+  // must therefore reach half of tS/s + tB·|cos θ|/s on each side, plus half the clearance: the
+  // second term is angleShadow(tB, θ)/s, nothing for square plates.
+  const Vec3 cW = add3(scale3(fs.u, m.cS.x), scale3(fs.v, m.cS.y));
+  const Vec3 uW = add3(scale3(fs.u, m.uL.x), scale3(fs.v, m.uL.y));
+  const Vec3 midEdge = frameToWorld(fs, band.edgeMid, tS / 2);  // at height D + y/2
+  const Vec3 centre = add3(midEdge, scale3(cW, (tB / 2 - (m.D + m.y / 2)) / m.s));
+  const LocalPoint cl = worldToFrame(B.frame, centre);
+  band.Cb = {cl.x, cl.y};
+  band.Lb = normalize2({dot3(uW, B.frame.u), dot3(uW, B.frame.v)});
+  band.across = perp2(band.Lb);
+  band.h = depthThrough(tS, m.theta) / 2;
+  band.Tw = (depthThrough(tS, m.theta) + angleShadow(tB, m.theta) / m.s + clearance) / 2;
+  return band;
+}
 
-  // S flush against B's edge from outside: B sends tabs into S.
-  bool notch = false;
-  double toB = 1;  // the side of the band, along `across`, where B's material lies
-  if (mayLean && !insideRegion(B.nominal, Cb)) {
-    for (const StraightEdge& e : edgesParallelTo(B.nominal, Lb)) {
-      if (std::fabs(cross2(e.dir, sub2(Cb, e.a)) + h) > 0.01) continue;
-      notch = true;
-      toB = dot2(perp2(e.dir), across) > 0 ? 1 : -1;
+// The usable stretch [t0, t1] along the band, and how the slots meet B's edges.
+struct Stretch {
+  double t0 = 0, t1 = 0;
+  bool notch = false;  // S stands flush against B's edge from outside
+  double toB = 1;      // with a notch, the side of the band (along `across`) where B lies
+  double slotLo = 0, slotHi = 0;
+};
+
+std::optional<Stretch> stretchOf(const FlatPart& B, const Meeting& m, const Band& band,
+                                 bool edgeNotches) {
+  const Region& region = B.nominal;
+  const bool mayLean = edgeNotches && !m.through && std::fabs(m.nsnb) <= 1e-6;
+  Stretch st;
+  if (mayLean && !insideRegion(region, band.Cb)) {
+    for (const StraightEdge& e : edgesParallelTo(region, band.Lb)) {
+      if (std::fabs(cross2(e.dir, sub2(band.Cb, e.a)) + band.h) > 0.01) continue;
+      st.notch = true;
+      st.toB = dot2(perp2(e.dir), band.across) > 0 ? 1 : -1;
       break;
     }
   }
 
-  const Vec2 chordAt = notch ? add2(Cb, scale2(across, toB * 1.01 * h)) : Cb;
-  double t0 = 0, t1 = 0;
-  for (const Interval& chord : lineChords(B.nominal, chordAt, Lb)) {
+  const double half = (m.ie - m.re) / 2;
+  const Vec2 chordAt =
+      st.notch ? add2(band.Cb, scale2(band.across, st.toB * 1.01 * band.h)) : band.Cb;
+  for (const Interval& chord : lineChords(region, chordAt, band.Lb)) {
     const double a = std::max(chord.first, -half), b = std::min(chord.second, half);
-    if (b - a > t1 - t0) t0 = a, t1 = b;
+    if (b - a > st.t1 - st.t0) {
+      st.t0 = a;
+      st.t1 = b;
+    }
   }
-  const double length = t1 - t0;
-  if (length < kMinTabEdge) return std::nullopt;
+  if (st.t1 - st.t0 < kMinTabEdge) return std::nullopt;
 
   // The band must leave material on both sides, unless it opens to an edge of B close by.
-  const Vec2 mid = add2(Cb, scale2(Lb, (t0 + t1) / 2));
-  const double Oe = Tw + 1;
-  double slotLo = -Tw, slotHi = Tw;
-  const bool sidesInside = insideRegion(B.nominal, add2(mid, scale2(across, Oe))) &&
-                           insideRegion(B.nominal, sub2(mid, scale2(across, Oe)));
-  if (!sidesInside && !notch) {
-    bool near = false;
-    if (mayLean && insideRegion(B.nominal, add2(mid, scale2(across, h))) &&
-        insideRegion(B.nominal, sub2(mid, scale2(across, h)))) {
-      for (const StraightEdge& e : edgesParallelTo(B.nominal, Lb)) {
-        const double along = dot2(sub2(mid, e.a), e.dir);
-        if (along < 0 || along > distance2(e.a, e.b)) continue;
-        const Vec2 foot = add2(e.a, scale2(e.dir, along));
-        const double at = dot2(sub2(foot, mid), across);
-        if (std::fabs(at) < h || std::fabs(at) > Oe) continue;
-        if (at > 0) slotHi = std::max(Tw, at + SLOT_OVERRUN);
-        if (at < 0) slotLo = std::min(-Tw, at - SLOT_OVERRUN);
-        near = true;
-        break;
-      }
-    }
-    if (!near) return std::nullopt;
+  const Vec2 mid = add2(band.Cb, scale2(band.Lb, (st.t0 + st.t1) / 2));
+  const double Oe = band.Tw + 1;
+  st.slotLo = -band.Tw;
+  st.slotHi = band.Tw;
+  auto bothSides = [&](double off) {
+    return insideRegion(region, add2(mid, scale2(band.across, off))) &&
+           insideRegion(region, sub2(mid, scale2(band.across, off)));
+  };
+  if (st.notch || bothSides(Oe)) return st;
+  if (!mayLean || !bothSides(band.h)) return std::nullopt;
+  for (const StraightEdge& e : edgesParallelTo(region, band.Lb)) {
+    const double along = dot2(sub2(mid, e.a), e.dir);
+    if (along < 0 || along > distance2(e.a, e.b)) continue;
+    const double at = dot2(sub2(add2(e.a, scale2(e.dir, along)), mid), band.across);
+    if (std::fabs(at) < band.h || std::fabs(at) > Oe) continue;
+    if (at > 0) st.slotHi = std::max(band.Tw, at + SLOT_OVERRUN);
+    if (at < 0) st.slotLo = std::min(-band.Tw, at - SLOT_OVERRUN);
+    return st;
   }
+  return std::nullopt;
+}
 
-  int n = 0;
-  if (options.fingers && std::isfinite(*options.fingers)) {
-    const double asked = jsClamp(jsRound(*options.fingers), 1, kMaxTabCount);
-    if (auto overflow = fingerOverflowMessage(asked, length, c)) {
-      if (options.onProblem) {
-        options.onProblem("\u00AB" + S.label + "\u00BB sobre \u00AB" + B.label +
-                          "\u00BB: esta uni\u00F3n " + *overflow);
-      }
-      return std::nullopt;
-    }
-    n = static_cast<int>(asked);
-  } else {
-    n = std::min(fingerCountFor(length, options.fingerWidth), maxFingersFor(length, c));
+// The count asked for (clamped, checked against the length) or chosen from the target width.
+std::optional<int> tabCount(const FlatPart& S, const FlatPart& B, double length,
+                            const TabOptions& options) {
+  const double c = options.clearance;
+  if (!options.fingers || !std::isfinite(*options.fingers)) {
+    return std::min(fingerCountFor(length, options.fingerWidth), maxFingersFor(length, c));
   }
+  const double asked = jsClamp(jsRound(*options.fingers), 1, kMaxTabCount);
+  if (auto overflow = fingerOverflowMessage(asked, length, c)) {
+    if (options.onProblem) {
+      options.onProblem("\u00AB" + S.label + "\u00BB sobre \u00AB" + B.label +
+                        "\u00BB: esta uni\u00F3n " + *overflow);
+    }
+    return std::nullopt;
+  }
+  return static_cast<int>(asked);
+}
 
-  const double w = length / (2 * n + 1), e = c / 4;
-  Feature standing{through ? "subtract" : "add", {}, std::nullopt};
+}  // namespace
+
+std::optional<TabLayout> tabLayout(const FlatPart& S, const FlatPart& B,
+                                   const TabOptions& options) {
+  std::optional<Meeting> m = meetingOf(S, B);
+  if (!m) return std::nullopt;
+  const double c = options.clearance;
+  const Band band = bandOf(S, B, *m, c);
+  std::optional<Stretch> st = stretchOf(B, *m, band, options.edgeNotches);
+  if (!st) return std::nullopt;
+  const double length = st->t1 - st->t0;
+  std::optional<int> count = tabCount(S, B, length, options);
+  if (!count) return std::nullopt;
+  const int n = *count;
+
+  const double w = length / (2 * n + 1), e = c / 4, half = (m->ie - m->re) / 2;
+  const Vec2 beyond = scale2(m->cS, m->k);
+  auto inS = [&](double t0, double t1, double a0, double a1) {
+    return planeRect(band.edgeMid, m->uL, beyond, t0, t1, a0, a1);
+  };
+  Feature standing{m->through ? "subtract" : "add", {}, std::nullopt};
   Feature slots{"subtract", {}, std::nullopt};
   Feature baseTabs{"add", {}, std::nullopt};
   for (int i = 0; i <= 2 * n; ++i) {
-    const double start = t0 + i * w, end = start + w;
+    const double start = st->t0 + i * w, end = start + w;
     const bool first = i == 0, last = i == 2 * n;
     if (i % 2 == 1) {
-      if (!through) {
-        standing.rings.push_back(
-            planeRect(edgeMid, uL, beyond, start + e, end - e, -SLOT_OVERRUN, A + M));
-      }
-      slots.rings.push_back(planeRect(Cb, Lb, across, start - e, end + e, slotLo, slotHi));
-    } else if (through) {
+      if (!m->through)
+        standing.rings.push_back(inS(start + e, end - e, -SLOT_OVERRUN, m->A + m->M));
+      slots.rings.push_back(
+          planeRect(band.Cb, band.Lb, band.across, start - e, end + e, st->slotLo, st->slotHi));
+    } else if (m->through) {
       // B's material passes here; outside the stretch S is notched all along its edge.
       const double a0 = first ? std::min(start - e, -half - SLOT_OVERRUN) : start - e;
       const double a1 = last ? std::max(end + e, half + SLOT_OVERRUN) : end + e;
-      standing.rings.push_back(planeRect(edgeMid, uL, beyond, a0, a1, -(SLOT_OVERRUN + N), A + M));
-    } else if (notch) {
+      standing.rings.push_back(inS(a0, a1, -(SLOT_OVERRUN + m->N), m->A + m->M));
+    } else if (st->notch) {
       const double a0 = first ? start : start - e, a1 = last ? end : end + e;
-      baseTabs.rings.push_back(
-          planeRect(Cb, Lb, scale2(across, toB), a0, a1, -h, h + SLOT_OVERRUN));
+      baseTabs.rings.push_back(planeRect(band.Cb, band.Lb, scale2(band.across, st->toB), a0, a1,
+                                         -band.h, band.h + SLOT_OVERRUN));
     }
   }
 
@@ -211,7 +259,7 @@ std::optional<TabLayout> tabLayout(const FlatPart& S, const FlatPart& B,
   out.length = length;
   out.tabs = static_cast<int>(slots.rings.size());
   out.featuresStanding.push_back(std::move(standing));
-  if (notch) out.featuresBase.push_back(std::move(baseTabs));
+  if (st->notch) out.featuresBase.push_back(std::move(baseTabs));
   out.featuresBase.push_back(std::move(slots));
   return out;
 }
