@@ -330,7 +330,7 @@ SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
   std::unordered_set<std::string> known;
   for (const MaterialInfo& m : materials) known.insert(m.id);
   for (const FlatPartPtr& part : parts) {
-    if (!known.count(part->materialId)) out.unplaced.push_back(part);
+    if (!known.count(part->materialId) && !isBoughtPart(*part)) out.unplaced.push_back(part);
   }
   double weighted = 0, total = 0;
   std::unordered_set<std::string> done;
@@ -339,7 +339,7 @@ SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
     if (!done.insert(material.id).second) continue;
     std::vector<FlatPartPtr> own;
     for (const FlatPartPtr& part : parts) {
-      if (part->materialId == material.id) own.push_back(part);
+      if (part->materialId == material.id && !isBoughtPart(*part)) own.push_back(part);
     }
     if (own.empty()) continue;
     SheetLayout layout = nestMaterial(own, material, options);

@@ -20,8 +20,8 @@ double nestingSpacing(const MaterialInfo& material, const NestingOptions& option
 
 // Places every part on the sheets of its material, the materials taken in list order (the main
 // material first) with sheet indices continuing across them. Parts of a material not in the list
-// and parts too large for their sheet are returned unplaced. Throws ToolpathError, and returns
-// nothing, when a part cannot be compensated.
+// and parts too large for their sheet are returned unplaced; bought parts are left out. Throws
+// ToolpathError, and returns nothing, when a part cannot be compensated.
 SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
                       const std::vector<MaterialInfo>& materials, const NestingOptions& options);
 

@@ -514,7 +514,12 @@ std::vector<Problem> reviewModel(const ReviewInput& input) {
                  "Dibujá algo en Boceto, o levantá una figura del catálogo.")};
   }
   const Assembly& assembly = *input.assembly;
-  std::vector<Problem> out = partChecks(assembly.parts, input.doc);
+  // A bought rod is not cut: its checks and its count belong to the sheets' parts only.
+  std::vector<FlatPartPtr> cut;
+  for (const FlatPartPtr& part : assembly.parts) {
+    if (!isBoughtPart(*part)) cut.push_back(part);
+  }
+  std::vector<Problem> out = partChecks(cut, input.doc);
   const std::vector<CrossingView> crossings = readCrossings(assembly);
   obliqueJoints(assembly, crossings, out);
   std::unordered_set<std::string> reported;
@@ -524,7 +529,7 @@ std::vector<Problem> reviewModel(const ReviewInput& input) {
   unplacedParts(input.layout, out);
   out.push_back(kerfReminder(input.doc));
   if (canExport(out)) {
-    const size_t n = assembly.parts.size();
+    const size_t n = cut.size();
     const size_t m = input.layout ? input.layout->sheets.size() : 1;
     out.insert(out.begin(),
                make(ProblemLevel::kOk, count(n) + " pieza" + plural(n) + " en " + count(m) +

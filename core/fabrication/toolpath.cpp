@@ -85,7 +85,7 @@ CutStats documentCutStats(const Document& doc, const std::vector<FlatPartPtr>& p
     const MaterialInfo material = readMaterial(*record);
     std::vector<Toolpath> toolpaths;
     for (const FlatPartPtr& part : parts) {
-      if (part->materialId != material.id) continue;
+      if (part->materialId != material.id || isBoughtPart(*part)) continue;
       try {
         toolpaths.push_back(compensatePart(part, material));
       } catch (const ToolpathError&) {

@@ -27,8 +27,9 @@ Toolpath compensatePart(const FlatPartPtr& part, const MaterialInfo& material);
 CutStats cutStats(const std::vector<Toolpath>& toolpaths, const MaterialInfo& material);
 
 // The statistics of a whole model: every part compensated with its own material, summed over the
-// materials in use. A part that cannot be compensated is left out of the sums (the review
-// already blocks its export); `failed` receives such parts when given.
+// materials in use. Bought parts are not cut and count for nothing. A part that cannot be
+// compensated is left out of the sums (the review already blocks its export); `failed` receives
+// such parts when given.
 CutStats documentCutStats(const Document& doc, const std::vector<FlatPartPtr>& parts,
                           std::vector<FlatPartPtr>* failed = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "generators/axle_pin.h"
 #include "generators/box.h"
 #include "generators/gears.h"
 #include "generators/house.h"
@@ -10,6 +11,7 @@
 #include "generators/primitives.h"
 #include "generators/racks.h"
 #include "generators/sliding_lid.h"
+#include "generators/tire_wheel.h"
 #include "generators/tray.h"
 
 namespace varkel {
@@ -30,9 +32,9 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "faceted-tube"},
       {.kind = "waffle"},
       {.kind = "laminated-wheel", .build = buildLaminatedWheelParts},
-      {.kind = "tire-wheel"},
-      {.kind = "axle"},
-      {.kind = "pin"},
+      {.kind = "tire-wheel", .build = buildTireWheelParts},
+      {.kind = "axle", .build = buildAxleParts},
+      {.kind = "pin", .build = buildPinParts},
       {.kind = "calibration"},
       {.kind = "gear", .build = buildGearParts},
       {.kind = "wheel", .build = buildWheelParts},

@@ -34,4 +34,11 @@ struct FlatPart {
 };
 using FlatPartPtr = std::shared_ptr<const FlatPart>;
 
+// A part bought ready-made (a rod) instead of cut from a sheet: never nested nor cut.
+inline bool isBoughtPart(const FlatPart& part) {
+  if (!part.axis.is_object()) return false;
+  auto bought = part.axis.find("bought");
+  return bought != part.axis.end() && *bought == true;
+}
+
 }  // namespace varkel

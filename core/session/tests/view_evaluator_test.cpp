@@ -52,6 +52,28 @@ TEST(ViewEvaluator, ViewResultsAreMemoisedPerDocumentAndHiddenSet) {
   EXPECT_FALSE(none->stats);
 }
 
+// A bought rod is part of the assembly but is not cut: no sheet place, no cutting time, and the
+// review counts the parts that are cut.
+TEST(ViewEvaluator, BoughtRodStaysOffTheSheets) {
+  Model m;
+  m.add(makeShapeNode("Eje", Json{{"kind", "axle"}, {"params", Json{{"cut", false}}}}));
+  ViewEvaluator view;
+  ViewResultPtr result = view.evaluateForView(m.doc, {}, true);
+  ASSERT_EQ(result->assembly->parts.size(), 3u);  // the rod and its two stops
+  ASSERT_TRUE(result->nesting && result->stats);
+  size_t placed = 0;
+  for (const SheetRecord& sheet : result->nesting->sheets) {
+    for (const Placement& item : sheet.items) {
+      EXPECT_NE(item.part->label, "EJE (comprado)");
+      ++placed;
+    }
+  }
+  EXPECT_EQ(placed, 2u);
+  EXPECT_TRUE(result->nesting->unplaced.empty());
+  EXPECT_EQ(result->stats->pieces, 2);
+  EXPECT_EQ(reviewJson(m.doc, *result)[0]["title"], "2 piezas en 1 plancha, sin rasgos rechazados");
+}
+
 // The hashes as a reader would compute them from the JSON form: of each part's text, and of its
 // outline's text.
 void addContentHashes(Json& viewResult) {

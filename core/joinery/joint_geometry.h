@@ -1,0 +1,50 @@
+// Geometry the joint layouts share: world boxes of parts and the sweep pairing them, chords of
+// an outline along a line, points inside regions, round rings.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "joinery/finger_joints.h"
+#include "kernel/vec.h"
+#include "part/flat_part.h"
+
+namespace varkel {
+
+struct Box3 {
+  Vec3 min, max;
+};
+
+// The box around the eight corners of the outline's flat box at depths 0 and the thickness.
+Box3 partBox(const FlatPart& part);
+Box3 grownBox(const Box3& box, double by);
+// Closed boxes: touching faces overlap.
+bool boxesMeet(const Box3& a, const Box3& b);
+
+// The index pairs (i < j, ascending) of boxes that meet once each is grown by `grow`, found by
+// sorting on min x and scanning only while the next box starts before the current one ends.
+std::vector<std::pair<size_t, size_t>> sweepPairs(const std::vector<Box3>& boxes, double grow = 0);
+
+// The id up to its last "/" (the whole id when it has none): parts sharing it come from the
+// same node.
+std::string nodePartOf(const std::string& partId);
+
+// The stretches of the line p + dir·s that lie in the region, as [s0, s1] in increasing order:
+// the line's crossings with every ring, sorted and taken in pairs.
+std::vector<Interval> lineChords(const Region& region, Vec2 p, Vec2 dir);
+
+// The distance from p to the nearest edge of the outline or of a hole.
+double distanceToEdges(const Region& region, Vec2 p);
+// The point of the ring nearest to p.
+Vec2 nearestOnRing(const Ring& ring, Vec2 p);
+
+// Inside the outline and outside every hole (a point on an edge counts as inside the outline and
+// as inside a hole).
+bool insideRegion(const Region& region, Vec2 p);
+
+// The regular polygon of n points on the circle, the first at angle 0, counter-clockwise.
+Ring circleRing(Vec2 centre, double diameter, int n);
+
+}  // namespace varkel
