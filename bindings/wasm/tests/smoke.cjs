@@ -148,7 +148,8 @@ function checkGenerators(core) {
   const fs = require('fs');
   const os = require('os');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'varkel-smoke-'));
-  for (const entry of ['caja', 'tapa-deslizante', 'engranaje', 'rueda-laminada', 'truss', 'triangulo']) {
+  for (const entry of ['caja', 'tapa-deslizante', 'bandeja', 'cajonera', 'casa', 'pasador', 'rueda-neumatico',
+    'engranaje', 'rueda-laminada', 'truss', 'triangulo']) {
     const file = path.join(dir, `${entry}.varkel`);
     execFileSync(nativeCli, ['new', entry, '-o', file]);
     const native = JSON.parse(execFileSync(nativeCli, ['eval', file], { encoding: 'utf8' }));
