@@ -158,8 +158,13 @@ NodePtr Node::withChildren(const std::vector<std::string>& children) const {
 // ---- NodeTable
 
 const NodePtr* NodeTable::find(std::string_view id) const {
-  auto it = index_.find(std::string(id));
-  return it == index_.end() ? nullptr : &nodes_[it->second];
+  auto it = index_->positions.find(std::string(id));
+  return it == index_->positions.end() ? nullptr : &nodes_[it->second];
+}
+
+NodeTable::Index& NodeTable::ownIndex() {
+  if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
+  return *index_;
 }
 
 void NodeTable::put(NodePtr node) {
@@ -168,24 +173,26 @@ void NodeTable::put(NodePtr node) {
 }
 
 void NodeTable::put(std::string key, NodePtr node) {
-  auto it = index_.find(key);
-  if (it != index_.end()) {
+  auto it = index_->positions.find(key);
+  if (it != index_->positions.end()) {
     nodes_[it->second] = std::move(node);
     return;
   }
-  index_.emplace(key, nodes_.size());
-  keys_.push_back(std::move(key));
+  Index& index = ownIndex();
+  index.positions.emplace(key, nodes_.size());
+  index.keys.push_back(std::move(key));
   nodes_.push_back(std::move(node));
 }
 
 void NodeTable::erase(std::string_view id) {
-  auto it = index_.find(std::string(id));
-  if (it == index_.end()) return;
+  if (index_->positions.find(std::string(id)) == index_->positions.end()) return;
+  Index& index = ownIndex();
+  auto it = index.positions.find(std::string(id));
   size_t at = it->second;
-  keys_.erase(keys_.begin() + at);
+  index.keys.erase(index.keys.begin() + at);
   nodes_.erase(nodes_.begin() + at);
-  index_.erase(it);
-  for (auto& [key, position] : index_) {
+  index.positions.erase(it);
+  for (auto& [key, position] : index.positions) {
     if (position > at) --position;
   }
 }

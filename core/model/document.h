@@ -83,7 +83,7 @@ class NodeTable {
   const NodePtr* find(std::string_view id) const;
   const std::vector<NodePtr>& ordered() const { return nodes_; }
   // Keys as read; the document reader reports a key that differs from its node's id.
-  const std::vector<std::string>& keys() const { return keys_; }
+  const std::vector<std::string>& keys() const { return index_->keys; }
   size_t size() const { return nodes_.size(); }
 
   // Replaces the node stored under its id, or appends it.
@@ -92,9 +92,15 @@ class NodeTable {
   void erase(std::string_view id);
 
  private:
-  std::vector<std::string> keys_;
+  // Keys and their positions, shared by the tables copied from this one until a key is added or
+  // removed: an edit of one node copies the node handles only.
+  struct Index {
+    std::vector<std::string> keys;
+    std::unordered_map<std::string, size_t> positions;
+  };
+  Index& ownIndex();
+  std::shared_ptr<Index> index_ = std::make_shared<Index>();
   std::vector<NodePtr> nodes_;
-  std::unordered_map<std::string, size_t> index_;
 };
 
 class DocumentData;
