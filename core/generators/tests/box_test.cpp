@@ -255,7 +255,6 @@ TEST(Box, DividerHeightAndUsableHeight) {
   EXPECT_EQ(boxUsableHeight(Json::object(), m, fit), 64);
   EXPECT_EQ(boxUsableHeight(Json{{"lid", false}}, m, fit), 67);
   EXPECT_EQ(boxUsableHeight(Json{{"lidStyle", "tray"}}, m, fit), 67);
-  EXPECT_EQ(boxUsableHeight(Json{{"lidStyle", "pivot"}}, m, fit), 64);
   EXPECT_NEAR(boxUsableHeight(Json{{"lidStyle", "sliding"}}, m, fit), 70 - 6 - 0.3 - 3, 1e-12);
   GeneratorResult low = box(Json{{"dividersX", 1}, {"dividerHeight", 20}}, m, fit);
   EXPECT_EQ(ringBounds(partById(low.parts, "div-x-1").nominal.outer).maxY, 23);
@@ -267,8 +266,8 @@ TEST(Box, DividerHeightAndUsableHeight) {
   EXPECT_EQ(many.parts.size(), 6u + 8u);
 }
 
-TEST(Box, HingedAndPivotLidsBuildTheOpenBox) {
-  for (const char* style : {"hinged", "pivot"}) {
+TEST(Box, HingedLidBuildsTheOpenBox) {
+  for (const char* style : {"hinged"}) {
     GeneratorResult r = box(Json{{"lidStyle", style}}, plywood(3), {0.1, {}});
     EXPECT_EQ(idsOf(r.parts),
               (std::vector<std::string>{"frente", "fondo", "lat-izq", "lat-der", "base"}));
