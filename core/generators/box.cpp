@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "generators/hinged_lid.h"
 #include "generators/pivot_lid.h"
 #include "generators/sliding_lid.h"
 #include "joinery/finger_joints.h"
@@ -23,7 +24,6 @@ constexpr int kMaxDividers = 8;
 struct BoxParams {
   double width, depth, height, fingerWidth;
   std::string requestedLid;  // "none" or the style asked for
-  std::string builtLid;      // what this version builds: every style but "hinged"
   double dividersX, dividersY;
   double dividerHeight;
 };
@@ -47,7 +47,6 @@ BoxParams readBox(const Json& params) {
     if (text == "sliding" || text == "hinged" || text == "tray" || text == "pivot") style = text;
   }
   p.requestedLid = boolOr(member(params, "lid"), true) ? style : "none";
-  p.builtLid = p.requestedLid == "hinged" ? "none" : p.requestedLid;
   p.dividersX = countParam(params, "dividersX");
   p.dividersY = countParam(params, "dividersY");
   p.dividerHeight = numberParam(params, "dividerHeight", 0);
@@ -68,11 +67,12 @@ double pivotSweepBottom(const PivotLidLayout& l, double t) {
 }
 
 // The inner height dividers may fill, up from z = 0: below the sliding lid's support, below a
-// lid panel, below the dropped pivoting lid and the swing of its tail, or up to the wall tops.
+// lid panel, below the swing of a turning lid's tail, or up to the wall tops.
 double usableHeight(const Json& params, const BoxParams& p, double t, const FitSettings& fit) {
   const std::string& lid = p.requestedLid;
   if (lid == "sliding") return p.height - 2 * t - slidingSettings(params, p, t, fit).play;
   if (lid == "pivot") return pivotSweepBottom(pivotLidLayout(params, t, fit), t);
+  if (lid == "hinged") return hingedLidSweepBottom(params, t, fit);
   if (lid == "fixed") return p.height - t;
   return p.height;
 }
@@ -93,12 +93,17 @@ class BoxBuilder {
   GeneratorResult build() {
     const double W = p_.width, D = p_.depth, H = p_.height, t = t_;
     std::optional<SlidingLidInBox> sliding;
-    if (p_.builtLid == "sliding") {
+    if (p_.requestedLid == "sliding") {
       sliding = slidingLidInBox(slidingSettings(params_, p_, t, fit_), material_);
+    }
+    std::optional<HingedLid> hinged;
+    if (p_.requestedLid == "hinged") {
+      hinged = hingedLid(params_, t, fit_, material_);
+      rear_ = hinged->rearJointTop;
     }
     std::optional<PivotLidLayout> pivot;
     std::optional<LockTab> tab;
-    if (p_.builtLid == "pivot") {
+    if (p_.requestedLid == "pivot") {
       pivot = pivotLidLayout(params_, t, fit_);
       front_ = pivot->lidBottom;
       if (!pivot->lock.empty()) tab = lockTab(W, t, params_, pivot->tabHeight);
@@ -107,22 +112,36 @@ class BoxBuilder {
     add("frente", "FRENTE", pivot ? pivotFrontOutline(W, front_, tab) : rectRing(W, H),
         makeFrame({0, t, 0}, {1, 0, 0}, {0, -1, 0}));
     add("fondo", "FONDO", rectRing(W, H), makeFrame({W, D - t, 0}, {-1, 0, 0}, {0, 1, 0}));
-    add("lat-izq", "LATERAL I", rectRing(D, H), makeFrame({t, D, 0}, {0, -1, 0}, {-1, 0, 0}));
-    add("lat-der", "LATERAL D", rectRing(D, H), makeFrame({W - t, 0, 0}, {0, 1, 0}, {1, 0, 0}));
+    const bool wrapped = hinged && hinged->sideRing;
+    add("lat-izq", "LATERAL I", wrapped ? hinged->sideRing->first : rectRing(D, H),
+        makeFrame({t, D, 0}, {0, -1, 0}, {-1, 0, 0}));
+    add("lat-der", "LATERAL D", wrapped ? hinged->sideRing->second : rectRing(D, H),
+        makeFrame({W - t, 0, 0}, {0, 1, 0}, {1, 0, 0}));
     const Ring footprint = rectRingCorners(-t, -t, W - t, D - t);
     add("base", "BASE", footprint, makeFrame({W - t, t, t}, {-1, 0, 0}, {0, 0, -1}));
     const size_t walls = panels_.size();
-    if (p_.builtLid == "fixed") {
+    if (p_.requestedLid == "fixed") {
       add("tapa", "TAPA", footprint, makeFrame({t, t, H - t}, {1, 0, 0}, {0, 0, 1}));
     }
 
     for (const char* side : {"lat-izq", "lat-der"}) {
       std::vector<Ring> squares{rectRingCorners(0, 0, t, t), rectRingCorners(D - t, 0, D, t)};
-      // Over a lowered front wall the sides keep their top front corner.
+      // Over a lowered front wall the sides keep their top front corner, beside a lowered back
+      // their top rear one.
       const bool left = std::string(side) == "lat-izq";
-      if (!pivot || !left) squares.push_back(rectRingCorners(D - t, H - t, D, H));
-      if (!pivot || left) squares.push_back(rectRingCorners(0, H - t, t, H));
+      if (!(pivot && left) && !(hinged && !left)) {
+        squares.push_back(rectRingCorners(D - t, H - t, D, H));
+      }
+      if (!(pivot && !left) && !(hinged && left))
+        squares.push_back(rectRingCorners(0, H - t, t, H));
       subtract(side, std::move(squares));
+    }
+    if (hinged) {
+      if (!hinged->ears.empty()) {
+        panel("lat-izq").ops.push_back({"add", {hinged->ears[0]}, {}});
+        panel("lat-der").ops.push_back({"add", {hinged->ears[1]}, {}});
+      }
+      subtract("fondo", hinged->backRelief);
     }
     if (pivot && pivot->lock == "candado") {
       subtract("frente", {pivotHoleRing({W / 2, front_ + tab->height - 4 - 3.5}, 7)});
@@ -132,7 +151,7 @@ class BoxBuilder {
                                         rectRingCorners(W - 2 * t, D - 2 * t, W - t, D - t),
                                         rectRingCorners(-t, D - 2 * t, 0, D - t)};
     subtract("base", footCorners);
-    if (p_.builtLid == "fixed") subtract("tapa", footCorners);
+    if (p_.requestedLid == "fixed") subtract("tapa", footCorners);
     if (sliding) {
       for (auto& [wall, features] : sliding->walls) {
         for (Feature& f : features) panel(wall).ops.push_back(std::move(f));
@@ -144,14 +163,20 @@ class BoxBuilder {
     GeneratorResult result{"caja", "Caja con uniones de dedos", {}, {W, D, H}};
     for (size_t i = 0; i < walls; ++i) result.parts.push_back(finish(panels_[i]));
     for (Panel& d : dividers) result.parts.push_back(finishDivider(d));
-    if (p_.builtLid == "fixed") result.parts.push_back(finish(panels_.back()));
+    if (p_.requestedLid == "fixed") result.parts.push_back(finish(panels_.back()));
     if (sliding) {
       for (FlatPartPtr& part : sliding->parts) result.parts.push_back(std::move(part));
       result.size.z = sliding->top;
     }
-    if (p_.builtLid == "tray") {
+    if (p_.requestedLid == "tray") {
       appendTrayLid(result);
       result.size.z = H + t;
+    }
+    if (hinged) {
+      result.parts.push_back(hinged->lid);
+      if (hinged->lip) result.parts.push_back(hinged->lip);
+      result.size.z = hinged->top;
+      drillLidPivots(result.parts);
     }
     if (pivot) {
       for (FlatPartPtr& part : pivotLidParts(params_, *pivot, material_, fit_)) {
@@ -169,6 +194,7 @@ class BoxBuilder {
   const FitSettings& fit_;
   const double t_;
   double front_ = p_.height;  // the front wall's height: lower under a pivoting lid
+  double rear_ = p_.height;   // how high the back corners are jointed: lower under a hinged lid
   std::vector<Panel> panels_;
 
   double usable() const { return usableHeight(params_, p_, t_, fit_); }
@@ -192,6 +218,7 @@ class BoxBuilder {
     const double x = W - 2 * t, y = D - 2 * t;
     const double C = fingerCountFor(x, f), Cy = fingerCountFor(y, f), Ch = fingerCountFor(H, f);
     const double O = front_, Co = O == H ? Ch : fingerCountFor(O, f);
+    const double A = rear_, Ca = A == H ? Ch : fingerCountFor(A, f);
     struct Edge {
       const char* panel;
       Vec2 from, to;
@@ -203,14 +230,14 @@ class BoxBuilder {
     std::vector<Joint> joints{
         {{"frente", {0, O}, {0, 0}}, {"lat-izq", {D, 0}, {D, O}}, Co},
         {{"frente", {W, 0}, {W, O}}, {"lat-der", {0, O}, {0, 0}}, Co},
-        {{"fondo", {0, H}, {0, 0}}, {"lat-der", {D, 0}, {D, H}}, Ch},
-        {{"fondo", {W, 0}, {W, H}}, {"lat-izq", {0, H}, {0, 0}}, Ch},
+        {{"fondo", {0, A}, {0, 0}}, {"lat-der", {D, 0}, {D, A}}, Ca},
+        {{"fondo", {W, 0}, {W, A}}, {"lat-izq", {0, A}, {0, 0}}, Ca},
         {{"frente", {t, 0}, {W - t, 0}}, {"base", {0, -t}, {x, -t}}, C},
         {{"fondo", {t, 0}, {W - t, 0}}, {"base", {x, D - t}, {0, D - t}}, C},
         {{"lat-izq", {t, 0}, {D - t, 0}}, {"base", {W - t, 0}, {W - t, y}}, Cy},
         {{"lat-der", {t, 0}, {D - t, 0}}, {"base", {-t, y}, {-t, 0}}, Cy},
     };
-    if (p_.builtLid == "fixed") {
+    if (p_.requestedLid == "fixed") {
       joints.push_back({{"frente", {W - t, H}, {t, H}}, {"tapa", {0, -t}, {x, -t}}, C});
       joints.push_back({{"fondo", {W - t, H}, {t, H}}, {"tapa", {x, D - t}, {0, D - t}}, C});
       joints.push_back({{"lat-izq", {D - t, H}, {t, H}}, {"tapa", {W - t, 0}, {W - t, y}}, Cy});
@@ -381,10 +408,6 @@ class BoxBuilder {
   }
 };
 
-std::string lidName(const std::string& style) {
-  return style == "hinged" ? "batiente" : "pivotante";
-}
-
 }  // namespace
 
 std::vector<std::string> boxProblems(const Json& params, const MaterialInfo& material,
@@ -428,6 +451,11 @@ std::vector<std::string> boxProblems(const Json& params, const MaterialInfo& mat
     problems.push_back("las divisiones de " + jsNumber(p.dividerHeight) +
                        " mm no tienen donde sujetarse: pedí al menos " + twoT + " mm");
   }
+  if (p.requestedLid == "hinged") {
+    for (std::string& m : hingedLidProblems(params, t, fit.value_or(FitSettings{0, 0.2}))) {
+      problems.push_back(std::move(m));
+    }
+  }
   if (p.requestedLid == "pivot") {
     for (std::string& m : pivotLidProblems(params, t, fit.value_or(FitSettings{0, 0.2}))) {
       problems.push_back(std::move(m));
@@ -468,10 +496,6 @@ double trayLidSkirt(const Json& params, double thickness) {
 std::vector<FlatPartPtr> buildBox(const GeneratorInput& input) {
   const FitSettings fit = readFit(input.fit);
   const BoxParams p = readBox(input.params);
-  if (p.requestedLid == "hinged") {
-    input.notice("la tapa " + lidName(p.requestedLid) +
-                 " todavía no está disponible: la caja sale sin tapa");
-  }
   if (p.requestedLid == "pivot") {
     for (const std::string& w :
          pivotLidDrop(input.params, input.material.thickness, fit).warnings) {

@@ -183,8 +183,12 @@ std::vector<FlatPartPtr> pivotLidParts(const Json& params, const PivotLidLayout&
     // The slot the tab rises through, from in front of the front wall to just behind it.
     const LockTab tab = lockTab(W, t, params, layout.tabHeight);
     const double back = D - t - layout.luz;
+    // As the lid starts to open, the slot's back edge at the underside first swings forward
+    // (it lies below the axle) before it rises: it stays that much further behind the tab.
+    const double run = back - layout.brazo - t;
+    const double swing = std::hypot(run, t / 2) - run;
     cuts.push_back({"subtract",
-                    {rectRingCorners(W - t - (tab.x1 + c / 2), back - (t + c / 2),
+                    {rectRingCorners(W - t - (tab.x1 + c / 2), back - (t + c / 2 + swing),
                                      W - t - (tab.x0 - c / 2), back + setback)},
                     {}});
   }

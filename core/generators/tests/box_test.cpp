@@ -266,12 +266,18 @@ TEST(Box, DividerHeightAndUsableHeight) {
   EXPECT_EQ(many.parts.size(), 6u + 8u);
 }
 
-TEST(Box, HingedLidBuildsTheOpenBox) {
-  for (const char* style : {"hinged"}) {
-    GeneratorResult r = box(Json{{"lidStyle", style}}, plywood(3), {0.1, {}});
-    EXPECT_EQ(idsOf(r.parts),
-              (std::vector<std::string>{"frente", "fondo", "lat-izq", "lat-der", "base"}));
+TEST(Box, TurningLidsComeLast) {
+  for (const char* style : {"hinged", "pivot"}) {
+    GeneratorResult r = box(Json{{"lidStyle", style}, {"dividersX", 1}}, plywood(3), {0.1, {}});
+    EXPECT_EQ(idsOf(r.parts), (std::vector<std::string>{
+                                  "frente", "fondo", "lat-izq", "lat-der", "base", "div-x-1",
+                                  std::string(style) == "hinged" ? "tapa-batiente" : "tapa"}));
   }
+  GeneratorResult lipped =
+      box(Json{{"lidStyle", "hinged"}, {"lidLip", true}}, plywood(3), {0.1, {}});
+  EXPECT_EQ(lipped.parts.back()->id, "labio");
+  EXPECT_EQ(lipped.parts.back()->label, "LABIO");
+  EXPECT_EQ(lipped.size, (Vec3{180, 110, 73}));
 }
 
 TEST(Box, ValidationCollectsEveryMessageInOrder) {

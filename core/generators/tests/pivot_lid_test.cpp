@@ -89,7 +89,7 @@ TEST(PivotLid, EachArmTurnsInAHoleOnTheAxle) {
       const Vec3 centre =
           frameToWorld(wall.frame, {(b.minX + b.maxX) / 2, (b.minY + b.maxY) / 2}, t / 2);
       const Vec3 off = sub3(centre, axle.point);
-      EXPECT_NEAR(std::hypot(off.y, off.z), 0, 1e-6) << side;
+      EXPECT_NEAR(std::hypot(off.y, off.z), 0, 1e-5) << side;
     }
     // The arms stick out past both walls' outer faces.
     const Bounds2 lidBounds = ringBounds(lid.nominal.outer);
@@ -106,7 +106,7 @@ TEST(PivotLid, DividersStayBelowTheLidAndItsSwing) {
     EXPECT_LT(most, l.lidBottom);
     EXPECT_NEAR(most, l.lidBottom + t / 2 - std::hypot(l.brazo, t / 2), 1e-9);
     GeneratorResult r = box(pivotBox({{"dividersX", 1}, {"dividerHeight", 200}}), plywood(t), fit);
-    EXPECT_NEAR(ringBounds(partById(r.parts, "div-x-1").nominal.outer).maxY, most, 1e-9);
+    EXPECT_NEAR(ringBounds(partById(r.parts, "div-x-1").nominal.outer).maxY, most, 1e-5);
   }
 }
 

@@ -10,6 +10,7 @@
 
 #include "generators/stepped_lid.h"
 #include "generators/tests/box_fixtures.h"
+#include "joinery/joint_geometry.h"
 #include "joinery/pivots.h"
 #include "kernel/region_ops.h"
 #include "support/errors.h"
