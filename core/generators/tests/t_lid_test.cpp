@@ -85,7 +85,7 @@ TEST(Lids, Refusals) {
            {true,
             {{"width", 60}, {"shoulderInset", 20}, {"armReach", 16}},
             "Holgura lateral inválida",
-            {0, 50.0}},
+            {0, 70.0}},
        }) {
     SCOPED_TRACE(c.params.dump());
     try {
