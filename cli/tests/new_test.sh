@@ -49,7 +49,7 @@ then ok; else fail "caja evaluates to six parts: $(head -c 400 "$tmp/caja.json")
 # is one part carrying its pivot.
 if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/caja-batiente.json', 'utf8'));
             const ids = r.assembly.parts.map(p => p.id.split('/').pop());
-            process.exit(ids.length === 6 && ids[5] === 'tapa-batiente' && r.problems.length === 0 ? 0 : 1)"
+            process.exit(ids.length === 6 && ids[5] === 'tapa-batiente' && r.jointProblems.length === 0 ? 0 : 1)"
 then ok; else fail "caja-batiente evaluates with its lid: $(head -c 600 "$tmp/caja-batiente.json")"; fi
 for id in tapa-t tapa-escalonada; do
   if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/$id.json', 'utf8'));

@@ -6,6 +6,7 @@
 
 #include "generators/generator_parts.h"
 #include "generators/sliding_lid.h"
+#include "joinery/pivots.h"
 #include "kernel/frame.h"
 #include "model/materials.h"
 #include "model/part_paths.h"
@@ -37,6 +38,11 @@ Json bindingsWithout(const Json* bindings, const std::string& lidId) {
 double fittedTLidDrop(double armDepth, double thickness, double play) {
   const double hole = (std::hypot(armDepth, thickness) + play) / 2;
   return std::ceil((hole + thickness / 2) * 10 - 1e-9) / 10;
+}
+
+double fittedTLidOffset(double armDepth, double thickness, double play) {
+  const double ring = (std::hypot(armDepth, thickness) + play) / 2 + kPivotRingFactor * thickness;
+  return std::ceil((ring - armDepth / 2 - play / 2) * 10 - 1e-9) / 10;
 }
 
 LidFit fitLidToBox(const Document& doc, std::string_view lidId, std::string_view boxId) {
@@ -73,10 +79,18 @@ LidFit fitLidToBox(const Document& doc, std::string_view lidId, std::string_view
     params["width"] = wi;
     params["depth"] = di - p;
     params["armReach"] = std::max(numberParam(params, "armReach", 16), t);
-    if (const Json* offset = member(params, "pivotOffset")) {
-      const double o = offset->is_number() ? offset->get<double>() : NAN;
-      if (!(o >= t && o + armDepth < di - p)) params.erase("pivotOffset");
+    double offset = t;
+    if (const Json* asked = member(params, "pivotOffset")) {
+      const double o = asked->is_number() ? asked->get<double>() : NAN;
+      if (o >= t && o + armDepth < di - p) {
+        offset = o;
+      } else {
+        params.erase("pivotOffset");
+      }
     }
+    // The ring of material around each pivot hole must stay clear of the back wall's combs.
+    const double clear = fittedTLidOffset(armDepth, t, p);
+    if (offset < clear && clear + armDepth < di - p) params["pivotOffset"] = clear;
     // Flush with the wall tops the axle would lie half a thickness down, too close to the top
     // for its hole: the lid sits lower, as the box's own pivoting lid does.
     const double drop = fittedTLidDrop(armDepth, t, p);

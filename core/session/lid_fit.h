@@ -22,5 +22,8 @@ LidFit fitLidToBox(const Document& doc, std::string_view lidId, std::string_view
 // How far below the wall tops a fitted T-lid sits: its pivot hole keeps a thickness of wall above
 // it.
 double fittedTLidDrop(double armDepth, double thickness, double play);
+// The least distance of a fitted T-lid's arms from its back edge for the ring of material around
+// each pivot hole to stay clear of the back wall.
+double fittedTLidOffset(double armDepth, double thickness, double play);
 
 }  // namespace varkel

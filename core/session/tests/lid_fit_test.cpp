@@ -59,7 +59,10 @@ TEST(LidFit, TLidFillsTheOpeningAndTheBoxLosesItsLid) {
   EXPECT_EQ(lid.at("width"), 174);
   EXPECT_NEAR(lid.at("depth").get<double>(), 103.7, 1e-9);
   EXPECT_EQ(lid.at("armReach"), 16);
-  EXPECT_FALSE(lid.contains("pivotOffset"));
+  // Asked at 2 it is refused; at the default t the ring around the hole would reach the back
+  // wall: the arms move forward just enough.
+  EXPECT_NEAR(lid.at("pivotOffset").get<double>(), fittedTLidOffset(3, 3, 0.3), 1e-12);
+  EXPECT_NEAR(fittedTLidOffset(3, 3, 0.3), 5.2, 1e-12);
   EXPECT_EQ(paramsOf(*fit.doc, f.box).at("lid"), false);
   // In the world, the lid lies across the box's opening (the box is turned a quarter in its
   // group): its back edge runs along the back wall, its top below the wall tops.
