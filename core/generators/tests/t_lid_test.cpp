@@ -101,41 +101,47 @@ TEST(Lids, Refusals) {
   }
 }
 
-// Each lid laid between two walls: the lid-pivot rule drills one hole in each, on the axle, and
-// with the holes cut the lid shares no volume with the walls, closed or turned open.
+// Each lid laid between two walls, in 3 and 6 mm, pressed and loose: the lid-pivot rule drills one
+// hole in each, on the axle, and with the holes cut the lid shares no volume with the walls.
 TEST(Lids, HolesInBothWallsOnTheAxle) {
   for (bool stepped : {false, true}) {
     for (double t : {3.0, 6.0}) {
-      SCOPED_TRACE(std::string(stepped ? "stepped " : "T ") + std::to_string(t) + " mm");
-      const MaterialInfo m = plywood(t);
-      GeneratorResult r =
-          stepped ? steppedLid(Json::object(), m, {0.1, {}}) : tLid(Json::object(), m, {0.1, {}});
-      const double width = r.parts.front()->lidPivot.at("width").get<double>();
-      // Walls standing across the arms, 4 mm from each root, clear of the plate behind them.
-      auto wall = [&](const std::string& id, double x) {
-        return makeGeneratorPart(id, id, m, makeRegion(rectRing(36, 60)),
-                                 makeFrame({x, 16, -30}, {0, -1, 0}, {-1, 0, 0}));
-      };
-      std::vector<FlatPartPtr> parts{r.parts.front(), wall("izq", -4), wall("der", width + 4 + t)};
-      std::vector<PivotHole> holes = autoLidHoles(parts, 0.3);
-      ASSERT_EQ(holes.size(), 2u);
-      for (const PivotHole& h : holes) {
-        EXPECT_NEAR(h.diameter, std::hypot(t, t) + 0.3, 1e-9);
-        const double axleY = stepped ? t / 2 : t + t / 2;
-        EXPECT_NEAR(h.at.x, 16 - axleY, 1e-9);
-        EXPECT_NEAR(h.at.y, 30 + t / 2, 1e-9);
-      }
-      for (const PivotHole& h : holes) {
-        for (FlatPartPtr& p : parts) {
-          if (p->id != h.partId) continue;
-          auto drilled = std::make_shared<FlatPart>(*p);
-          drilled->nominal =
-              applyFeatures(p->nominal, {{"add", {*h.lug}, {}}, {"subtract", {h.ring}, {}}})
-                  .front();
-          p = drilled;
+      for (double clearance : {0.0, 0.2}) {
+        SCOPED_TRACE(std::string(stepped ? "stepped " : "T ") + std::to_string(t) +
+                     " mm, clearance " + std::to_string(clearance));
+        const MaterialInfo m = plywood(t);
+        const FitSettings fit{clearance, {}};
+        const double play = clearance + 0.2;
+        GeneratorResult r =
+            stepped ? steppedLid(Json::object(), m, fit) : tLid(Json::object(), m, fit);
+        const double width = r.parts.front()->lidPivot.at("width").get<double>();
+        // Walls standing across the arms, 4 mm from each root, clear of the plate behind them.
+        auto wall = [&](const std::string& id, double x) {
+          return makeGeneratorPart(id, id, m, makeRegion(rectRing(36, 60)),
+                                   makeFrame({x, 16, -30}, {0, -1, 0}, {-1, 0, 0}));
+        };
+        std::vector<FlatPartPtr> parts{r.parts.front(), wall("izq", -4),
+                                       wall("der", width + 4 + t)};
+        std::vector<PivotHole> holes = autoLidHoles(parts, play);
+        ASSERT_EQ(holes.size(), 2u);
+        for (const PivotHole& h : holes) {
+          EXPECT_NEAR(h.diameter, std::hypot(t, t) + play, 1e-9);
+          const double axleY = stepped ? t / 2 : t + t / 2;
+          EXPECT_NEAR(h.at.x, 16 - axleY, 1e-9);
+          EXPECT_NEAR(h.at.y, 30 + t / 2, 1e-9);
         }
+        for (const PivotHole& h : holes) {
+          for (FlatPartPtr& p : parts) {
+            if (p->id != h.partId) continue;
+            auto drilled = std::make_shared<FlatPart>(*p);
+            drilled->nominal =
+                applyFeatures(p->nominal, {{"add", {*h.lug}, {}}, {"subtract", {h.ring}, {}}})
+                    .front();
+            p = drilled;
+          }
+        }
+        EXPECT_EQ(testing::sharedPairs(parts), std::vector<std::string>{});
       }
-      EXPECT_EQ(testing::sharedPairs(parts), std::vector<std::string>{});
     }
   }
 }
