@@ -115,7 +115,7 @@ const fs = require('fs');
 const file = JSON.parse(fs.readFileSync('$here/placa.varkel', 'utf8'));
 file.doc.nodes.s3.placement.origin.y = 10;
 fs.writeFileSync('$tmp/cruzadas.varkel', JSON.stringify(file));
-for (const lid of ['none', 'fixed', 'tray', 'sliding', 'hinged']) {
+for (const lid of ['none', 'fixed', 'tray', 'sliding', 'hinged', 'pivot']) {
   const box = JSON.parse(JSON.stringify(file));
   box.doc.nodes.raiz1.children = ['s2'];
   delete box.doc.nodes.s3;
@@ -127,7 +127,7 @@ for (const lid of ['none', 'fixed', 'tray', 'sliding', 'hinged']) {
 }"
 expect "collide overlapping" 3 "«BASE» (s2/pieza) y «PARED» (s3/pieza) comparten 1080.000 mm³" \
   "$varkel" collide "$tmp/cruzadas.varkel"
-for lid in none fixed tray sliding hinged; do
+for lid in none fixed tray sliding hinged pivot; do
   expect "collide box $lid" 0 "ninguna pieza comparte volumen" "$varkel" collide "$tmp/caja-$lid.varkel"
 done
 expect "collide box parts" 0 "15 piezas" "$varkel" collide "$tmp/caja-tray.varkel"

@@ -45,6 +45,17 @@ done
 if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/caja.json', 'utf8'));
             process.exit(r.assembly.parts.length === 6 && r.jointProblems.length === 0 ? 0 : 1)"
 then ok; else fail "caja evaluates to six parts: $(head -c 400 "$tmp/caja.json")"; fi
+# The hinged box: four walls, the base and its lid turning in holes of the sides; each separate lid
+# is one part carrying its pivot.
+if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/caja-batiente.json', 'utf8'));
+            const ids = r.assembly.parts.map(p => p.id.split('/').pop());
+            process.exit(ids.length === 6 && ids[5] === 'tapa-batiente' && r.jointProblems.length === 0 ? 0 : 1)"
+then ok; else fail "caja-batiente evaluates with its lid: $(head -c 600 "$tmp/caja-batiente.json")"; fi
+for id in tapa-t tapa-escalonada; do
+  if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/$id.json', 'utf8'));
+              process.exit(r.assembly.parts.length === 1 && r.assembly.parts[0].lidPivot ? 0 : 1)"
+  then ok; else fail "$id evaluates to its lid: $(head -c 600 "$tmp/$id.json")"; fi
+done
 model_check "engranaje" "shape.name === 'Engranaje' && m.doc.name === 'Engranaje' && p.teeth === 16" \
   "$tmp/engranaje.varkel"
 if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/engranaje.json', 'utf8'));

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "generators/hinged_lid.h"
+#include "generators/pivot_lid.h"
 #include "generators/sliding_lid.h"
 #include "joinery/finger_joints.h"
+#include "joinery/pivots.h"
 #include "model/document.h"
 #include "support/errors.h"
 #include "support/js_number.h"
@@ -21,7 +24,6 @@ constexpr int kMaxDividers = 8;
 struct BoxParams {
   double width, depth, height, fingerWidth;
   std::string requestedLid;  // "none" or the style asked for
-  std::string builtLid;      // what this version builds: "none", "fixed", "sliding" or "tray"
   double dividersX, dividersY;
   double dividerHeight;
 };
@@ -45,7 +47,6 @@ BoxParams readBox(const Json& params) {
     if (text == "sliding" || text == "hinged" || text == "tray" || text == "pivot") style = text;
   }
   p.requestedLid = boolOr(member(params, "lid"), true) ? style : "none";
-  p.builtLid = p.requestedLid == "hinged" || p.requestedLid == "pivot" ? "none" : p.requestedLid;
   p.dividersX = countParam(params, "dividersX");
   p.dividersY = countParam(params, "dividersY");
   p.dividerHeight = numberParam(params, "dividerHeight", 0);
@@ -59,12 +60,20 @@ BoxSlidingSettings slidingSettings(const Json& params, const BoxParams& p, doubl
   return boxSlidingSettings(params, p.width, p.depth, p.height, t, p.fingerWidth, fit);
 }
 
+// The lowest point the pivoting lid's tail sweeps while it opens: the corner of its back edge
+// turning about the axle.
+double pivotSweepBottom(const PivotLidLayout& l, double t) {
+  return l.lidBottom + t / 2 - std::hypot(l.brazo, t / 2);
+}
+
 // The inner height dividers may fill, up from z = 0: below the sliding lid's support, below a
-// lid panel, or up to the wall tops.
+// lid panel, below the swing of a turning lid's tail, or up to the wall tops.
 double usableHeight(const Json& params, const BoxParams& p, double t, const FitSettings& fit) {
   const std::string& lid = p.requestedLid;
   if (lid == "sliding") return p.height - 2 * t - slidingSettings(params, p, t, fit).play;
-  if (lid == "fixed" || lid == "pivot") return p.height - t;
+  if (lid == "pivot") return pivotSweepBottom(pivotLidLayout(params, t, fit), t);
+  if (lid == "hinged") return hingedLidSweepBottom(params, t, fit);
+  if (lid == "fixed") return p.height - t;
   return p.height;
 }
 
@@ -84,31 +93,65 @@ class BoxBuilder {
   GeneratorResult build() {
     const double W = p_.width, D = p_.depth, H = p_.height, t = t_;
     std::optional<SlidingLidInBox> sliding;
-    if (p_.builtLid == "sliding") {
+    if (p_.requestedLid == "sliding") {
       sliding = slidingLidInBox(slidingSettings(params_, p_, t, fit_), material_);
     }
+    std::optional<HingedLid> hinged;
+    if (p_.requestedLid == "hinged") {
+      hinged = hingedLid(params_, t, fit_, material_);
+      rear_ = hinged->rearJointTop;
+    }
+    std::optional<PivotLidLayout> pivot;
+    std::optional<LockTab> tab;
+    if (p_.requestedLid == "pivot") {
+      pivot = pivotLidLayout(params_, t, fit_);
+      front_ = pivot->lidBottom;
+      if (!pivot->lock.empty()) tab = lockTab(W, t, params_, pivot->tabHeight);
+    }
 
-    add("frente", "FRENTE", rectRing(W, H), makeFrame({0, t, 0}, {1, 0, 0}, {0, -1, 0}));
+    add("frente", "FRENTE", pivot ? pivotFrontOutline(W, front_, tab) : rectRing(W, H),
+        makeFrame({0, t, 0}, {1, 0, 0}, {0, -1, 0}));
     add("fondo", "FONDO", rectRing(W, H), makeFrame({W, D - t, 0}, {-1, 0, 0}, {0, 1, 0}));
-    add("lat-izq", "LATERAL I", rectRing(D, H), makeFrame({t, D, 0}, {0, -1, 0}, {-1, 0, 0}));
-    add("lat-der", "LATERAL D", rectRing(D, H), makeFrame({W - t, 0, 0}, {0, 1, 0}, {1, 0, 0}));
+    const bool wrapped = hinged && hinged->sideRing;
+    add("lat-izq", "LATERAL I", wrapped ? hinged->sideRing->first : rectRing(D, H),
+        makeFrame({t, D, 0}, {0, -1, 0}, {-1, 0, 0}));
+    add("lat-der", "LATERAL D", wrapped ? hinged->sideRing->second : rectRing(D, H),
+        makeFrame({W - t, 0, 0}, {0, 1, 0}, {1, 0, 0}));
     const Ring footprint = rectRingCorners(-t, -t, W - t, D - t);
     add("base", "BASE", footprint, makeFrame({W - t, t, t}, {-1, 0, 0}, {0, 0, -1}));
     const size_t walls = panels_.size();
-    if (p_.builtLid == "fixed") {
+    if (p_.requestedLid == "fixed") {
       add("tapa", "TAPA", footprint, makeFrame({t, t, H - t}, {1, 0, 0}, {0, 0, 1}));
     }
 
     for (const char* side : {"lat-izq", "lat-der"}) {
-      subtract(side, {rectRingCorners(0, 0, t, t), rectRingCorners(D - t, 0, D, t),
-                      rectRingCorners(D - t, H - t, D, H), rectRingCorners(0, H - t, t, H)});
+      std::vector<Ring> squares{rectRingCorners(0, 0, t, t), rectRingCorners(D - t, 0, D, t)};
+      // Over a lowered front wall the sides keep their top front corner, beside a lowered back
+      // their top rear one.
+      const bool left = std::string(side) == "lat-izq";
+      if (!(pivot && left) && !(hinged && !left)) {
+        squares.push_back(rectRingCorners(D - t, H - t, D, H));
+      }
+      if (!(pivot && !left) && !(hinged && left))
+        squares.push_back(rectRingCorners(0, H - t, t, H));
+      subtract(side, std::move(squares));
+    }
+    if (hinged) {
+      if (!hinged->ears.empty()) {
+        panel("lat-izq").ops.push_back({"add", {hinged->ears[0]}, {}});
+        panel("lat-der").ops.push_back({"add", {hinged->ears[1]}, {}});
+      }
+      subtract("fondo", hinged->backRelief);
+    }
+    if (pivot && pivot->lock == "candado") {
+      subtract("frente", {pivotHoleRing({W / 2, front_ + tab->height - 4 - 3.5}, 7)});
     }
     const std::vector<Ring> footCorners{rectRingCorners(-t, -t, 0, 0),
                                         rectRingCorners(W - 2 * t, -t, W - t, 0),
                                         rectRingCorners(W - 2 * t, D - 2 * t, W - t, D - t),
                                         rectRingCorners(-t, D - 2 * t, 0, D - t)};
     subtract("base", footCorners);
-    if (p_.builtLid == "fixed") subtract("tapa", footCorners);
+    if (p_.requestedLid == "fixed") subtract("tapa", footCorners);
     if (sliding) {
       for (auto& [wall, features] : sliding->walls) {
         for (Feature& f : features) panel(wall).ops.push_back(std::move(f));
@@ -120,14 +163,26 @@ class BoxBuilder {
     GeneratorResult result{"caja", "Caja con uniones de dedos", {}, {W, D, H}};
     for (size_t i = 0; i < walls; ++i) result.parts.push_back(finish(panels_[i]));
     for (Panel& d : dividers) result.parts.push_back(finishDivider(d));
-    if (p_.builtLid == "fixed") result.parts.push_back(finish(panels_.back()));
+    if (p_.requestedLid == "fixed") result.parts.push_back(finish(panels_.back()));
     if (sliding) {
       for (FlatPartPtr& part : sliding->parts) result.parts.push_back(std::move(part));
       result.size.z = sliding->top;
     }
-    if (p_.builtLid == "tray") {
+    if (p_.requestedLid == "tray") {
       appendTrayLid(result);
       result.size.z = H + t;
+    }
+    if (hinged) {
+      result.parts.push_back(hinged->lid);
+      if (hinged->lip) result.parts.push_back(hinged->lip);
+      result.size.z = hinged->top;
+      drillLidPivots(result.parts);
+    }
+    if (pivot) {
+      for (FlatPartPtr& part : pivotLidParts(params_, *pivot, material_, fit_)) {
+        result.parts.push_back(std::move(part));
+      }
+      drillLidPivots(result.parts);
     }
     return result;
   }
@@ -138,6 +193,8 @@ class BoxBuilder {
   const MaterialInfo& material_;
   const FitSettings& fit_;
   const double t_;
+  double front_ = p_.height;  // the front wall's height: lower under a pivoting lid
+  double rear_ = p_.height;   // how high the back corners are jointed: lower under a hinged lid
   std::vector<Panel> panels_;
 
   double usable() const { return usableHeight(params_, p_, t_, fit_); }
@@ -160,6 +217,8 @@ class BoxBuilder {
     const double W = p_.width, D = p_.depth, H = p_.height, t = t_, f = p_.fingerWidth;
     const double x = W - 2 * t, y = D - 2 * t;
     const double C = fingerCountFor(x, f), Cy = fingerCountFor(y, f), Ch = fingerCountFor(H, f);
+    const double O = front_, Co = O == H ? Ch : fingerCountFor(O, f);
+    const double A = rear_, Ca = A == H ? Ch : fingerCountFor(A, f);
     struct Edge {
       const char* panel;
       Vec2 from, to;
@@ -169,16 +228,16 @@ class BoxBuilder {
       double fingers;
     };
     std::vector<Joint> joints{
-        {{"frente", {0, H}, {0, 0}}, {"lat-izq", {D, 0}, {D, H}}, Ch},
-        {{"frente", {W, 0}, {W, H}}, {"lat-der", {0, H}, {0, 0}}, Ch},
-        {{"fondo", {0, H}, {0, 0}}, {"lat-der", {D, 0}, {D, H}}, Ch},
-        {{"fondo", {W, 0}, {W, H}}, {"lat-izq", {0, H}, {0, 0}}, Ch},
+        {{"frente", {0, O}, {0, 0}}, {"lat-izq", {D, 0}, {D, O}}, Co},
+        {{"frente", {W, 0}, {W, O}}, {"lat-der", {0, O}, {0, 0}}, Co},
+        {{"fondo", {0, A}, {0, 0}}, {"lat-der", {D, 0}, {D, A}}, Ca},
+        {{"fondo", {W, 0}, {W, A}}, {"lat-izq", {0, A}, {0, 0}}, Ca},
         {{"frente", {t, 0}, {W - t, 0}}, {"base", {0, -t}, {x, -t}}, C},
         {{"fondo", {t, 0}, {W - t, 0}}, {"base", {x, D - t}, {0, D - t}}, C},
         {{"lat-izq", {t, 0}, {D - t, 0}}, {"base", {W - t, 0}, {W - t, y}}, Cy},
         {{"lat-der", {t, 0}, {D - t, 0}}, {"base", {-t, y}, {-t, 0}}, Cy},
     };
-    if (p_.builtLid == "fixed") {
+    if (p_.requestedLid == "fixed") {
       joints.push_back({{"frente", {W - t, H}, {t, H}}, {"tapa", {0, -t}, {x, -t}}, C});
       joints.push_back({{"fondo", {W - t, H}, {t, H}}, {"tapa", {x, D - t}, {0, D - t}}, C});
       joints.push_back({{"lat-izq", {D - t, H}, {t, H}}, {"tapa", {W - t, 0}, {W - t, y}}, Cy});
@@ -286,6 +345,25 @@ class BoxBuilder {
     return dividers;
   }
 
+  // The holes the lid's arms turn in, drilled in the walls they pass through.
+  void drillLidPivots(std::vector<FlatPartPtr>& parts) const {
+    for (const PivotHole& hole : autoLidHoles(parts, fit_.movingPlay())) {
+      for (FlatPartPtr& wall : parts) {
+        if (wall->id != hole.partId) continue;
+        std::vector<Feature> ops;
+        if (hole.lug) ops.push_back({"add", {*hole.lug}, {}});
+        ops.push_back({"subtract", {hole.ring}, {}});
+        std::vector<Region> regions = applyFeatures(wall->nominal, ops);
+        if (regions.size() != 1) {
+          throw BoxError("el agujero del eje parte la pieza " + wall->id);
+        }
+        auto drilled = std::make_shared<FlatPart>(*wall);
+        drilled->nominal = std::move(regions.front());
+        wall = std::move(drilled);
+      }
+    }
+  }
+
   FlatPartPtr part(const Panel& p, Region region) const {
     return makeGeneratorPart(p.id, p.label, material_, std::move(region), p.frame);
   }
@@ -330,10 +408,6 @@ class BoxBuilder {
   }
 };
 
-std::string lidName(const std::string& style) {
-  return style == "hinged" ? "batiente" : "pivotante";
-}
-
 }  // namespace
 
 std::vector<std::string> boxProblems(const Json& params, const MaterialInfo& material,
@@ -377,6 +451,16 @@ std::vector<std::string> boxProblems(const Json& params, const MaterialInfo& mat
     problems.push_back("las divisiones de " + jsNumber(p.dividerHeight) +
                        " mm no tienen donde sujetarse: pedí al menos " + twoT + " mm");
   }
+  if (p.requestedLid == "hinged") {
+    for (std::string& m : hingedLidProblems(params, t, fit.value_or(FitSettings{0, 0.2}))) {
+      problems.push_back(std::move(m));
+    }
+  }
+  if (p.requestedLid == "pivot") {
+    for (std::string& m : pivotLidProblems(params, t, fit.value_or(FitSettings{0, 0.2}))) {
+      problems.push_back(std::move(m));
+    }
+  }
   if (p.requestedLid == "sliding") {
     const FitSettings settings = fit.value_or(FitSettings{0, 0.2});
     for (std::string& m : slidingLidInBoxProblems(slidingSettings(params, p, t, settings))) {
@@ -412,9 +496,11 @@ double trayLidSkirt(const Json& params, double thickness) {
 std::vector<FlatPartPtr> buildBox(const GeneratorInput& input) {
   const FitSettings fit = readFit(input.fit);
   const BoxParams p = readBox(input.params);
-  if (p.requestedLid == "hinged" || p.requestedLid == "pivot") {
-    input.notice("la tapa " + lidName(p.requestedLid) +
-                 " todavía no está disponible: la caja sale sin tapa");
+  if (p.requestedLid == "pivot") {
+    for (const std::string& w :
+         pivotLidDrop(input.params, input.material.thickness, fit).warnings) {
+      input.notice(w);
+    }
   }
   if ((p.dividersX > 0 || p.dividersY > 0) && p.dividerHeight > 0) {
     const double most = boxUsableHeight(input.params, input.material, fit);

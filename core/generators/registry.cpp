@@ -11,6 +11,8 @@
 #include "generators/primitives.h"
 #include "generators/racks.h"
 #include "generators/sliding_lid.h"
+#include "generators/stepped_lid.h"
+#include "generators/t_lid.h"
 #include "generators/tire_wheel.h"
 #include "generators/tray.h"
 
@@ -26,8 +28,8 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "flex"},
       {.kind = "flex-box"},
       {.kind = "sliding-lid", .build = buildSlidingLid},
-      {.kind = "t-lid"},
-      {.kind = "stepped-lid"},
+      {.kind = "t-lid", .build = buildTLid},
+      {.kind = "stepped-lid", .build = buildSteppedLid},
       {.kind = "rib"},
       {.kind = "faceted-tube"},
       {.kind = "waffle"},

@@ -47,7 +47,7 @@ std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
 }
 
 TEST(BoxEvaluation, PlacedBoxesPassTheOracle) {
-  for (const char* lid : {"none", "fixed", "tray", "sliding"}) {
+  for (const char* lid : {"none", "fixed", "tray", "sliding", "hinged", "pivot"}) {
     for (double t : {3.0, 6.0}) {
       for (double clearance : {0.0, 0.2}) {
         SCOPED_TRACE(std::string(lid) + " " + std::to_string(t) + " mm, clearance " +
@@ -88,13 +88,21 @@ TEST(BoxEvaluation, NoticesAndFailures) {
     std::vector<std::string> problems;
   };
   for (const Case& c : std::vector<Case>{
-           {boxSource(Json{{"lidStyle", "hinged"}}),
-            5,
-            {"«Caja»: la tapa batiente todavía no está disponible: la caja sale sin tapa"}},
+           {boxSource(Json{{"lidStyle", "hinged"}, {"lidLip", true}}), 7, {}},
+           {boxSource(Json{{"lidStyle", "hinged"}, {"dividersX", 1}, {"dividerHeight", 60}}),
+            7,
+            {"«Caja»: las divisiones llegan hasta 54.1 mm con esta tapa; pediste 60 mm"}},
+           // Under a pivoting lid the dividers stay below the swing of its tail.
            {boxSource(Json{{"lidStyle", "pivot"}, {"dividersY", 1}, {"dividerHeight", 65}}),
+            7,
+            {"«Caja»: las divisiones llegan hasta 52.9 mm con esta tapa; pediste 65 mm"}},
+           {boxSource(Json{{"lidStyle", "pivot"},
+                           {"lidDrop", 100},
+                           {"lidLock", "candado"},
+                           {"lockHeight", 5}}),
             6,
-            {"«Caja»: la tapa pivotante todavía no está disponible: la caja sale sin tapa",
-             "«Caja»: las divisiones llegan hasta 64.0 mm con esta tapa; pediste 65 mm"}},
+            {"«Caja»: el rebaje de la tapa va de 4.4 a 61.0 mm en esta caja: quedó en 61.0",
+             "«Caja»: para candado la pestaña asoma al menos 13 mm: quedó en 13"}},
            {boxSource(Json{{"dividersX", 1}, {"dividerHeight", 64}}), 7, {}},
            {boxSource(Json{{"lidStyle", "sliding"}, {"dividersX", 2}, {"dividerHeight", 100}}),
             10,

@@ -44,14 +44,7 @@ TEST(CatalogueEvaluation, EveryBuiltEntryEvaluatesCleanly) {
     const GeneratorEntry* generator = findGenerator(source["kind"].get<std::string>());
     if (generator && !generator->build) continue;  // its generator comes later
     Evaluated e = evaluateSource(entry.name, source);
-    // Hinged and pivoting lids come later: such a box is built open and says so, nothing else.
-    const Json* lid = source.contains("params") ? member(source["params"], "lidStyle") : nullptr;
-    if (lid && (*lid == "hinged" || *lid == "pivot")) {
-      ASSERT_EQ(e.problems.size(), 1u);
-      EXPECT_NE(e.problems.front().find("todavía no está disponible"), std::string::npos);
-    } else {
-      EXPECT_TRUE(e.problems.empty()) << (e.problems.empty() ? "" : e.problems.front());
-    }
+    EXPECT_TRUE(e.problems.empty()) << (e.problems.empty() ? "" : e.problems.front());
     EXPECT_FALSE(e.assembly.parts.empty());
     for (const FlatPartPtr& part : e.assembly.parts) EXPECT_GT(regionArea(part->nominal), 0);
     ++built;

@@ -255,7 +255,6 @@ TEST(Box, DividerHeightAndUsableHeight) {
   EXPECT_EQ(boxUsableHeight(Json::object(), m, fit), 64);
   EXPECT_EQ(boxUsableHeight(Json{{"lid", false}}, m, fit), 67);
   EXPECT_EQ(boxUsableHeight(Json{{"lidStyle", "tray"}}, m, fit), 67);
-  EXPECT_EQ(boxUsableHeight(Json{{"lidStyle", "pivot"}}, m, fit), 64);
   EXPECT_NEAR(boxUsableHeight(Json{{"lidStyle", "sliding"}}, m, fit), 70 - 6 - 0.3 - 3, 1e-12);
   GeneratorResult low = box(Json{{"dividersX", 1}, {"dividerHeight", 20}}, m, fit);
   EXPECT_EQ(ringBounds(partById(low.parts, "div-x-1").nominal.outer).maxY, 23);
@@ -267,12 +266,18 @@ TEST(Box, DividerHeightAndUsableHeight) {
   EXPECT_EQ(many.parts.size(), 6u + 8u);
 }
 
-TEST(Box, HingedAndPivotLidsBuildTheOpenBox) {
+TEST(Box, TurningLidsComeLast) {
   for (const char* style : {"hinged", "pivot"}) {
-    GeneratorResult r = box(Json{{"lidStyle", style}}, plywood(3), {0.1, {}});
-    EXPECT_EQ(idsOf(r.parts),
-              (std::vector<std::string>{"frente", "fondo", "lat-izq", "lat-der", "base"}));
+    GeneratorResult r = box(Json{{"lidStyle", style}, {"dividersX", 1}}, plywood(3), {0.1, {}});
+    EXPECT_EQ(idsOf(r.parts), (std::vector<std::string>{
+                                  "frente", "fondo", "lat-izq", "lat-der", "base", "div-x-1",
+                                  std::string(style) == "hinged" ? "tapa-batiente" : "tapa"}));
   }
+  GeneratorResult lipped =
+      box(Json{{"lidStyle", "hinged"}, {"lidLip", true}}, plywood(3), {0.1, {}});
+  EXPECT_EQ(lipped.parts.back()->id, "labio");
+  EXPECT_EQ(lipped.parts.back()->label, "LABIO");
+  EXPECT_EQ(lipped.size, (Vec3{180, 110, 73}));
 }
 
 TEST(Box, ValidationCollectsEveryMessageInOrder) {
