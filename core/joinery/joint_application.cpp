@@ -653,6 +653,13 @@ bool excludedFromAuto(const FlatPart& p) {
 
 JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
   readSettings();
+  if (cache_) {
+    // Entries of parts no evaluation holds any more are dropped as the tables grow.
+    const size_t limit = 2 * input.size() + 64;
+    auto stale = [](const auto& e) { return e.second.input.expired(); };
+    if (cache_->parts.size() > limit) std::erase_if(cache_->parts, stale);
+    if (cache_->checks.size() > limit) std::erase_if(cache_->checks, stale);
+  }
   auto textSink = [this](const std::string& text) { report(text, {}); };
 
   // Lugs first: everything else cuts the outline that includes them.
