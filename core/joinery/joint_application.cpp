@@ -936,7 +936,10 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
     AutoCrossOptions free;
     free.mode = "free";
     free.clearance = clearance_;
+    // Pairs joined by a comb get their crossing with the comb, below.
     free.declared = crossed_;
+    free.declared.insert(declaredPairs.begin(), declaredPairs.end());
+    free.declared.insert(fingerPairs.begin(), fingerPairs.end());
     for (const CrossLayout& l :
          autoCrossings(candidates, free, cache_ ? &cache_->freeCrossings : nullptr)) {
       auto ia = byId_.find(l.a), ib = byId_.find(l.b);
