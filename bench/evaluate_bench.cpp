@@ -136,11 +136,11 @@ Model boxesAndPlates() {
                      makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json::object()}},
                                    makeFrame({x, y, 0}, {1, 0, 0}, {0, 0, 1})));
     NodePtr base = makeShapeNode("Base", loosePlate(120, 80),
-                                 makeFrame({x + 180, y, 0}, {1, 0, 0}, {0, 0, 1}));
+                                 makeFrame({x + 220, y, 0}, {1, 0, 0}, {0, 0, 1}));
     NodePtr wall = makeShapeNode("Pared", loosePlate(80, 60),
-                                 makeFrame({x + 180, y, 0}, {0, 1, 0}, {1, 0, 0}));
+                                 makeFrame({x + 220, y, 0}, {0, 1, 0}, {1, 0, 0}));
     NodePtr across = makeShapeNode("Cruce", loosePlate(60, 40),
-                                   makeFrame({x + 240, y + 10, -10}, {0, 1, 0}, {1, 0, 0}));
+                                   makeFrame({x + 280, y + 10, -10}, {0, 1, 0}, {1, 0, 0}));
     if (i == 17) m.edited = across->id();
     for (const NodePtr& n : {base, wall, across}) m.doc = addChild(m.doc, m.doc->rootId(), n);
   }

@@ -183,13 +183,17 @@ double cornerLineDistance(const StraightEdge& e, const StraightEdge& f) {
 
 }  // namespace
 
-double strayFromRing(const Ring& ring, Vec2 from, Vec2 to) {
+double strayFromRing(const Ring& ring, Vec2 from, Vec2 to, double limit) {
   const double length = distance2(from, to);
   const int samples = std::max(8, static_cast<int>(std::ceil(length)));
   double worst = 0;
-  for (int k = 0; k <= samples; ++k) {
-    Vec2 p = add2(from, scale2(sub2(to, from), static_cast<double>(k) / samples));
-    worst = std::max(worst, distance2(p, nearestOnRing(ring, p)));
+  // Every other sample first: a comb already cut along the stretch shows up early.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int k = pass; k <= samples; k += 2) {
+      Vec2 p = add2(from, scale2(sub2(to, from), static_cast<double>(k) / samples));
+      worst = std::max(worst, distance2(p, nearestOnRing(ring, p)));
+      if (worst > limit) return worst;
+    }
   }
   return worst;
 }
@@ -268,8 +272,10 @@ std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& pa
         auto onF = [&](Vec3 w) { return add3(f.a, scale3(f.dir, dot3(sub3(w, f.a), f.dir))); };
         JointEdge ea = orientedEdge(A, toPlane(A, w0), toPlane(A, w1));
         JointEdge eb = orientedEdge(B, toPlane(B, onF(w0)), toPlane(B, onF(w1)));
-        if (strayFromRing(A.nominal.outer, ea.from, ea.to) > kAutoEdgeTolerance) continue;
-        if (strayFromRing(B.nominal.outer, eb.from, eb.to) > kAutoEdgeTolerance) continue;
+        if (strayFromRing(A.nominal.outer, ea.from, ea.to, kAutoEdgeTolerance) > kAutoEdgeTolerance)
+          continue;
+        if (strayFromRing(B.nominal.outer, eb.from, eb.to, kAutoEdgeTolerance) > kAutoEdgeTolerance)
+          continue;
         const double length = t1 - t0;
         AutoFingerJoint joint;
         joint.a = ea;

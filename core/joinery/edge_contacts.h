@@ -2,6 +2,7 @@
 // where a finger joint can be cut without being declared.
 #pragma once
 
+#include <cmath>
 #include <optional>
 #include <set>
 #include <string>
@@ -57,7 +58,7 @@ std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& pa
                                               const AutoFingerOptions& options = {});
 
 // The most a stretch of the outline strays from the ring, sampled at max(8, ceil(length)) + 1
-// points.
-double strayFromRing(const Ring& ring, Vec2 from, Vec2 to);
+// points; sampling stops once it strays beyond `limit`.
+double strayFromRing(const Ring& ring, Vec2 from, Vec2 to, double limit = INFINITY);
 
 }  // namespace varkel

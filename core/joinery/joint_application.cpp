@@ -414,7 +414,8 @@ void Joiner::fingerJoint(const FingerJob& job) {
   }
   for (const auto& [part, edge] : {std::pair{&A, &ea}, std::pair{&B, &eb}}) {
     if (part->nominal.outer.size() < 3 ||
-        strayFromRing(part->nominal.outer, edge->from, edge->to) > kDeclaredEdgeTolerance) {
+        strayFromRing(part->nominal.outer, edge->from, edge->to, kDeclaredEdgeTolerance) >
+            kDeclaredEdgeTolerance) {
       report("uni\u00F3n " + job.id + ": el borde no cae sobre el contorno de " +
                  quoted(part->label) +
                  " sino por adentro del material. No corto: saldr\u00EDan muescas cerradas en el "
