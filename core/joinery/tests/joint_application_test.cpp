@@ -207,6 +207,32 @@ TEST(JointApplication, UnchangedPartsComeBackFromTheCache) {
   EXPECT_EQ(first.result.crossings, second.result.crossings);
 }
 
+TEST(JointApplication, DocumentHolesCutMarkOrAreReported) {
+  FlatPartPtr p = plate("p/pieza", 0, 0, 100, 60, IDENTITY_FRAME, 3);
+  auto hole = [](const std::string& id, double x, const char* kind) {
+    Json h{{"id", id}, {"partPath", "p/pieza"}, {"at", {{"x", x}, {"y", 30}}}, {"d", 5}};
+    if (kind) h["kind"] = kind;
+    return h;
+  };
+  struct Case {
+    Json hole;
+    size_t holes, engraved;
+    bool reported;
+  };
+  for (const Case& c :
+       {Case{hole("ag:1", 50, nullptr), 1, 0, false}, Case{hole("ag:2", 50, "mark"), 0, 1, false},
+        Case{hole("ag:3", 150, nullptr), 0, 0, true}}) {
+    SCOPED_TRACE(c.hole.dump());
+    Joined j = join(documentWith(3, 0.1, {{"holes", Json::array({c.hole})}}), {p});
+    ASSERT_EQ(j.result.parts.size(), 1u);
+    EXPECT_NEAR(std::fabs(signedArea(j.result.parts[0]->nominal.outer)), 6000, 1e-9);
+    EXPECT_EQ(j.result.parts[0]->nominal.holes.size(), c.holes);
+    EXPECT_EQ(j.result.parts[0]->engrave.size(), c.engraved);
+    EXPECT_EQ(hasProblem(j, "agujero ag:3 en \u00ABp/pieza\u00BB: "), c.reported)
+        << ::testing::PrintToString(j.problems);
+  }
+}
+
 TEST(PartEdges, SupportingLinesOfTheOutline) {
   // An L-shaped plate: its notch's two inner sides are not supporting lines.
   auto p = std::make_shared<FlatPart>(*plate("p/pieza", 0, 0, 1, 1, IDENTITY_FRAME, 3));
