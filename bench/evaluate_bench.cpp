@@ -121,6 +121,72 @@ void BM_EvaluateAfterOneEdit(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateAfterOneEdit)->Unit(benchmark::kMillisecond);
 
+// 30 boxes and, beside each, loose plates that meet: a base with a wall standing on its edge
+// (jointed by itself) and a plate standing across the base (slotted), every joint found anew.
+Json loosePlate(double w, double h) {
+  return Json{{"kind", "polygon"}, {"outer", toJson(rectRing(w, h))}};
+}
+
+Model boxesAndPlates() {
+  Model m{newDocument(materialPreset("ply-3"), defaultFit(), "Taller"), {}};
+  m.doc = m.doc->withField("autoFinger", true);
+  for (int i = 0; i < 30; ++i) {
+    const double x = (i % 6) * 400.0, y = (i / 6) * 300.0;
+    m.doc = addChild(m.doc, m.doc->rootId(),
+                     makeShapeNode("Caja", Json{{"kind", "box"}, {"params", Json::object()}},
+                                   makeFrame({x, y, 0}, {1, 0, 0}, {0, 0, 1})));
+    NodePtr base = makeShapeNode("Base", loosePlate(120, 80),
+                                 makeFrame({x + 220, y, 0}, {1, 0, 0}, {0, 0, 1}));
+    NodePtr wall = makeShapeNode("Pared", loosePlate(80, 60),
+                                 makeFrame({x + 220, y, 0}, {0, 1, 0}, {1, 0, 0}));
+    NodePtr across = makeShapeNode("Cruce", loosePlate(60, 40),
+                                   makeFrame({x + 280, y + 10, -10}, {0, 1, 0}, {1, 0, 0}));
+    if (i == 17) m.edited = across->id();
+    for (const NodePtr& n : {base, wall, across}) m.doc = addChild(m.doc, m.doc->rootId(), n);
+  }
+  return m;
+}
+
+void BM_BoxesAndPlatesCold(benchmark::State& state) {
+  Model m = boxesAndPlates();
+  size_t parts = 0, crossings = 0;
+  for (auto _ : state) {
+    EvaluationCache cache;
+    EvaluateOptions options;
+    options.cache = &cache;
+    Assembly a = evaluateDocument(m.doc, options);
+    parts = a.parts.size();
+    crossings = a.crossings.size();
+  }
+  state.counters["parts"] = static_cast<double>(parts);
+  state.counters["crossings"] = static_cast<double>(crossings);
+}
+BENCHMARK(BM_BoxesAndPlatesCold)->Unit(benchmark::kMillisecond);
+
+void BM_BoxesAndPlatesAfterOneEdit(benchmark::State& state) {
+  Model m = boxesAndPlates();
+  EvaluationCache cache;
+  EvaluateOptions options;
+  options.cache = &cache;
+  evaluateDocument(m.doc, options);
+  Document doc = m.doc;
+  int height = 40;
+  uint64_t hits = cache.joints.hits, misses = cache.joints.misses;
+  for (auto _ : state) {
+    state.PauseTiming();
+    doc = updateNode(doc, m.edited, [&](const NodePtr& n) {
+      return n->with("source", loosePlate(60, ++height % 10 + 40));
+    });
+    hits = cache.joints.hits;
+    misses = cache.joints.misses;
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(evaluateDocument(doc, options));
+  }
+  state.counters["joint_hits_per_eval"] = static_cast<double>(cache.joints.hits - hits);
+  state.counters["joint_misses_per_eval"] = static_cast<double>(cache.joints.misses - misses);
+}
+BENCHMARK(BM_BoxesAndPlatesAfterOneEdit)->Unit(benchmark::kMillisecond);
+
 // The catalogue's default box (fixed lid, 3 mm, clearance 0.1): six finger-jointed panels.
 void BM_EvaluateDefaultBoxCold(benchmark::State& state) {
   Document doc = newDocument(materialPreset("ply-3"), defaultFit(), "Caja");

@@ -56,7 +56,7 @@ json_check() {  # name, JavaScript condition on r, command...
 }
 json_check "eval" "r.assembly.parts.map(p => p.id + ' ' + p.label).join() === 's2/pieza BASE,s3/pieza PARED'
   && r.assembly.parts[1].frame.v.z === 1 && r.error === null && !('nesting' in r)
-  && r.assembly.size.x === 120 && r.assembly.size.y === 83 && r.assembly.size.z === 40" \
+  && r.assembly.size.x === 120 && r.assembly.size.y === 80 && r.assembly.size.z === 40" \
   "$varkel" eval "$here/placa.varkel"
 json_check "eval hidden" "r.assembly.parts.length === 1 && r.assembly.parts[0].id === 's2/pieza'" \
   "$varkel" eval "$here/placa.varkel" --hidden s3,s9
@@ -91,7 +91,7 @@ if /usr/bin/python3 -c 'import ezdxf' 2> /dev/null; then
 import ezdxf, sys
 doc = ezdxf.readfile(sys.argv[1])
 cuts = [e for e in doc.modelspace() if e.dxftype() == 'POLYLINE' and e.dxf.layer == 'CORTE']
-assert len(cuts) == 2 and all(c.is_closed and len(c.vertices) == 4 for c in cuts), cuts
+assert len(cuts) == 2 and all(c.is_closed and len(c.vertices) > 4 for c in cuts), cuts
 assert doc.header['\$INSUNITS'] == 4
 " "$dxf"
 fi
@@ -107,9 +107,9 @@ expect "export blocked" 3 "[grave]" "$varkel" export "$tmp/ranura.varkel" --form
 if [ -z "$(ls -A "$tmp/blocked")" ]; then passed=$((passed + 1)); else
   failed=$((failed + 1)); echo "FAIL blocked export wrote files"; fi
 
-# collide: touching plates share nothing; a wall pushed into the base is reported with the
+# collide: jointed plates share nothing; a wall pushed into the base is reported with the
 # volume they share; boxes of every lid style come out with no shared volume.
-expect "collide touching" 0 "ninguna pieza comparte volumen" "$varkel" collide "$here/placa.varkel"
+expect "collide jointed" 0 "ninguna pieza comparte volumen" "$varkel" collide "$here/placa.varkel"
 node -e "
 const fs = require('fs');
 const file = JSON.parse(fs.readFileSync('$here/placa.varkel', 'utf8'));
