@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -85,25 +86,27 @@ TEST(LidFit, FittedTLidTurnsInHolesOfBothSides) {
       Fitted f = withLid(Json{{"kind", "t-lid"}, {"params", Json::object()}}, t, clearance);
       LidFit fit = fitLidToBox(f.m.doc, f.lid, f.box);
       ASSERT_TRUE(fit.doc.has_value());
-      Assembly assembly = evaluateDocument(*fit.doc);
+      // Before joining, the lid-pivot rule finds a hole on the axle in each side; the evaluation
+      // drills them, and with them the parts share nothing.
+      EvaluateOptions raw;
+      raw.rawOnly = true;
+      Assembly assembly = evaluateDocument(*fit.doc, raw);
       const double play = clearance + 0.2;
       std::vector<PivotHole> holes = autoLidHoles(assembly.parts, play);
       ASSERT_EQ(holes.size(), 2u);
-      std::vector<FlatPartPtr> parts = assembly.parts;
+      const Assembly joined = evaluateDocument(*fit.doc);
       for (const PivotHole& h : holes) {
         EXPECT_NE(h.partId.find("lat-"), std::string::npos) << h.partId;
-        for (FlatPartPtr& p : parts) {
-          if (p->id != h.partId) continue;
-          auto drilled = std::make_shared<FlatPart>(*p);
-          drilled->nominal =
-              applyFeatures(p->nominal, {{"add", {*h.lug}, {}}, {"subtract", {h.ring}, {}}})
-                  .front();
-          p = drilled;
-        }
+        auto side = std::find_if(joined.parts.begin(), joined.parts.end(),
+                                 [&](const FlatPartPtr& p) { return p->id == h.partId; });
+        ASSERT_NE(side, joined.parts.end());
+        EXPECT_TRUE(std::any_of((*side)->nominal.holes.begin(), (*side)->nominal.holes.end(),
+                                [&](const Ring& r) { return pointInRing(r, h.at); }))
+            << h.partId << " has no hole on the axle";
       }
-      for (const SharedPair& pair : checkAssembly(parts).shared) {
-        ADD_FAILURE() << parts[pair.a]->id << " and " << parts[pair.b]->id << " share "
-                      << pair.volume;
+      for (const SharedPair& pair : checkAssembly(joined.parts).shared) {
+        ADD_FAILURE() << joined.parts[pair.a]->id << " and " << joined.parts[pair.b]->id
+                      << " share " << pair.volume;
       }
       // The same lid flush with the wall tops gets no hole.
       std::vector<FlatPartPtr> flush = assembly.parts;
