@@ -37,7 +37,7 @@ struct ParamSpec {
 
 struct FormAdapter {
   std::vector<ParamSpec> specs;
-  Json values;  // the current source as form values, one per spec
+  Json values;  // the current source as form values, one per field
   // A new source of the same kind from form values. A key the values leave out keeps what the
   // source stores, so a partial set of values changes only the fields it names.
   std::function<Json(const Json& values)> write;
