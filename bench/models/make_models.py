@@ -4,9 +4,10 @@ import json
 import math
 
 
-def frame(x=0.0, y=0.0, z=0.0):
-    return {"origin": {"x": x, "y": y, "z": z}, "u": {"x": 1, "y": 0, "z": 0},
-            "v": {"x": 0, "y": 1, "z": 0}, "n": {"x": 0, "y": 0, "z": 1}}
+def frame(x=0.0, y=0.0, z=0.0, u=(1, 0, 0), v=(0, 1, 0), n=(0, 0, 1)):
+    def vec(c):
+        return {"x": c[0], "y": c[1], "z": c[2]}
+    return {"origin": {"x": x, "y": y, "z": z}, "u": vec(u), "v": vec(v), "n": vec(n)}
 
 
 def ring(cx, cy, r, sides, clockwise=False):
@@ -38,7 +39,7 @@ def sketch(size):
             "corner": {"kind": "chamfer", "size": 1}}
 
 
-def model(name, shapes):
+def model(name, shapes, **fields):
     nodes, children = {}, []
     for i, (label, source, place, extra) in enumerate(shapes):
         nid = "s%x" % (i + 1)
@@ -53,6 +54,7 @@ def model(name, shapes):
            "material": {"id": "ply-3", "name": "Contrachapado 3 mm", "thickness": 3,
                         "kerf": 0.15, "sheet": {"width": 600, "height": 400, "margin": 5}},
            "fit": {"clearance": 0.1}}
+    doc.update(fields)
     return {"format": "devav-varkel", "version": 1, "savedAt": "2026-12-15T00:00:00.000Z",
             "doc": doc}
 
@@ -85,3 +87,18 @@ for i in range(60):
     heavy.append(("Placa %d" % i, {"kind": "polygon", "outer": ring(80, 40, 140, 200),
                                    "holes": holes}, frame(200 * i), {}))
 write("plates-60.varkel", model("Sesenta placas", heavy), indent=None)
+
+# 30 default boxes and, beside each, loose plates that meet: a base with a wall standing on its edge
+# (finger-jointed by the automatic joints) and a plate standing across the base (slotted).
+boxes = []
+for i in range(30):
+    x, y = (i % 6) * 400.0, (i // 6) * 300.0
+    boxes.append(("Caja %d" % i, {"kind": "box", "params": {}}, frame(x, y), {}))
+    boxes.append(("Base %d" % i, {"kind": "polygon", "outer": rect(120, 80), "holes": []},
+                  frame(x + 220, y), {}))
+    boxes.append(("Pared %d" % i, {"kind": "polygon", "outer": rect(80, 60), "holes": []},
+                  frame(x + 220, y, 0, u=(0, 1, 0), v=(0, 0, 1), n=(1, 0, 0)), {}))
+    boxes.append(("Cruce %d" % i, {"kind": "polygon", "outer": rect(60, 40), "holes": []},
+                  frame(x + 280, y + 10, -10, u=(0, 1, 0), v=(0, 0, 1), n=(1, 0, 0)), {}))
+write("boxes-30.varkel", model("Treinta cajas", boxes, autoFinger=True, autoSlots=True),
+      indent=None)
