@@ -125,7 +125,7 @@ int runKernel(const std::vector<std::string>& args) {
     std::cout << varkel::jsonStringify(varkel::runKernelOp(args[0], *parsed)) << "\n";
     return 0;
   } catch (const varkel::VarkelError& e) {
-    std::cerr << e.errorClass() << ": " << e.what() << "\n";
+    std::cerr << e.what() << "\n";
     return kInputError;
   }
 }

@@ -232,11 +232,11 @@ TEST(SketchSampleTest, ToleranceOutsideItsRangeIsTamed) {
 }
 
 TEST(SketchSampleTest, AnOutlineTooDetailedToTraceIsRefused) {
-  // Wild handles a kilometre long on a hundred nodes, flattened at the finest tolerance.
+  // Wild handles a kilometre long on two hundred nodes, flattened at the finest tolerance.
   Sketch wild;
   wild.closed = true;
-  for (int i = 0; i < 100; ++i) {
-    const double a = 2 * kPi * i / 100;
+  for (int i = 0; i < 200; ++i) {
+    const double a = 2 * kPi * i / 200;
     wild.nodes.push_back(handleNode({1e5 * std::cos(a), 1e5 * std::sin(a)}, {1e6, (i % 2) * 1e6}));
   }
   const std::string message = thrownMessage([&] { samplePoints(wild, {0, 18}); });
