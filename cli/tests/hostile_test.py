@@ -21,7 +21,6 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 # A command that takes this long is a hang. Not a speed target: the figures are printed with
 # --times and by `make bench`.
@@ -104,6 +103,11 @@ def text(value):
 #   ("made", review_code, text): check and eval answer, review exits review_code (0 or 3) and
 #     prints the text; export writes files exactly when the review allows it.
 ROWS = []
+
+
+def kernel(name, op, args, code, message=""):
+    """A geometry operation through `varkel kernel`: exit `code`, the message in its output."""
+    ROWS.append((name, args, ("kernel", op, code, message), ".json"))
 
 
 def refused(name, contents, message, suffix=".varkel"):
@@ -360,6 +364,28 @@ def build_rows():
     refused("48 MB of empty objects", padded("padding", lambda: [{}] * 12_000_000), None)
     made("50 MB file", padded("notes", lambda: "x" * 50_000_000), 0, OK_SUMMARY)
 
+    # Geometry operations from the command line.
+    line = pts((0, 0), (10, 0))
+    kernel("stroke with half-width 1e9", "strokePolyline", {"points": line, "halfWidth": 1e9}, 0)
+    kernel("stroke with half-width 1e10", "strokePolyline", {"points": line, "halfWidth": 1e10}, 2,
+           "desplazamiento no válido para operar con regiones")
+    kernel("offset of 300 identical holes", "kerfOffset",
+           {"region": {"outer": rect(120, 80), "holes": [circle(60, 40, 8, 32)] * 300}, "kerf": 0.15},
+           0)
+    kernel("offset of a 20,000-point zigzag", "offsetRegion",
+           {"region": {"outer": pts(*zigzag)}, "delta": 0.075}, 0)
+    kernel("coordinates beyond reach", "union",
+           {"a": [{"outer": rect(1e12, 1)}], "b": []}, 0)
+    kernel("coordinates beyond reach clipped", "difference",
+           {"a": [{"outer": rect(1e12, 1)}], "b": [{"outer": rect(1, 1)}]}, 2,
+           "coordenada no válida para operar con regiones")
+    kernel("region without outer", "offsetRegion", {"region": {}, "delta": 1}, 2,
+           "falta outer de una región")
+    kernel("delta of text", "offsetRegion", {"region": {"outer": rect(1, 1)}, "delta": "1"}, 2,
+           "falta el número delta")
+    kernel("unknown operation", "borrarTodo", {}, 2, "operación de geometría desconocida")
+    kernel("arguments not an object", "union", [], 2, "los argumentos deben ser un objeto JSON")
+
     # Part files.
     part = {"format": "devav-varkel-pieza", "version": 1, "bundle": {
         "name": "Placa", "rootId": "s2", "nodes": {"s2": plate()}}}
@@ -380,18 +406,20 @@ def build_rows():
 
 # ---- Running ---------------------------------------------------------------------------------
 
-def run(args):
-    """(exit code, output, seconds, peak memory in KB) of one command."""
-    start = time.monotonic()
-    proc = subprocess.Popen(args, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+def run(request):
+    """(exit code, output, processor seconds, peak memory in KB) of one command. The processor's
+    time, not the clock's: the clock counts whatever else shares the machine."""
+    args, stdin = request
+    with open(stdin or os.devnull, "rb") as given:
+        proc = subprocess.Popen(args, stdin=given, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
     try:
         out, _ = proc.communicate(timeout=HANG_SECONDS)
     except subprocess.TimeoutExpired:
         proc.kill()
         proc.communicate()
         return None, "", HANG_SECONDS, 0
-    seconds = time.monotonic() - start
     usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    seconds = usage.ru_utime + usage.ru_stime
     return proc.returncode, out.decode("utf-8", "replace"), seconds, usage.ru_maxrss
 
 
@@ -430,7 +458,12 @@ def main():
         small = len(data) < SMALL_FILE_BYTES
         out_dir = os.path.join(folder, f"out-{index:03d}")
         os.makedirs(out_dir, exist_ok=True)
-        commands = [("check", [varkel, "check", path])]
+        stdin = None
+        if expected[0] == "kernel":
+            commands = [("kernel", [varkel, "kernel", expected[1]])]
+            stdin = path  # the arguments, read from the standard input
+        else:
+            commands = [("check", [varkel, "check", path])]
         if suffix == ".varkel":
             commands += [("eval", [varkel, "eval", path]),
                          ("eval-m", [varkel, "eval", path, "--manufacturing"]),
@@ -438,7 +471,7 @@ def main():
                          ("export", [varkel, "export", path, "--format", "svg", "--out", out_dir])]
         answers = {}
         for label, command in commands:
-            code, out, seconds, peak = spawner.run(command)
+            code, out, seconds, peak = spawner.run((command, stdin))
             answers[label] = (code, out)
             times.append((seconds, name, label, peak))
             fail = lambda why: failures.append(f"{name} [{label}]: {why}: exit {code}: {out[:300]}")
@@ -449,6 +482,10 @@ def main():
                 fail("raw library or system text")
             if small and not sanitized and peak > SMALL_FILE_MEMORY_KB:
                 fail(f"{peak // 1024} MB for a small file")
+            if expected[0] == "kernel":
+                if code != expected[2] or expected[3] not in out:
+                    fail(f"expected exit {expected[2]} and «{expected[3]}»")
+                continue
             if expected[0] == "refused":
                 if code != 2:
                     fail("expected exit 2")
