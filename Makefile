@@ -73,6 +73,8 @@ bench: build-native
 	@echo "== model files, native and WebAssembly"
 	python3 bench/compare_models.py --native $(NATIVE_DIR)/bin/model_timings \
 	  --wasm $(WASM_DIR)/bin/varkel_core_node.cjs
+	@echo "== hostile files, processor seconds per command"
+	python3 cli/tests/hostile_test.py $(NATIVE_DIR)/bin/varkel --times
 
 # Opens the window; without a display the program serves the page on 127.0.0.1 instead.
 run: build

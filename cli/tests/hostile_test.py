@@ -22,9 +22,9 @@ import subprocess
 import sys
 import tempfile
 
-# A command that takes this long is a hang. Not a speed target: the figures are printed with
-# --times and by `make bench`.
-HANG_SECONDS = 20
+# A command that takes this long by the clock is a hang (a sanitized build runs several times
+# slower). Not a speed target: the figures are printed with --times and by `make bench`.
+HANG_SECONDS = 120 if os.environ.get("VARKEL_SANITIZED") == "1" else 20
 SMALL_FILE_BYTES = 1_000_000
 SMALL_FILE_MEMORY_KB = 200 * 1024
 

@@ -148,7 +148,13 @@ double closestPair(const std::vector<Path>& paths, double limit) {
 
 std::optional<Problem> kerfCheck(const FlatPartPtr& partPtr, double kerf, KerfMemo* kerfs) {
   const FlatPart& part = *partPtr;
-  const KerfOutcomePtr held = compensatedOutline(partPtr, kerf, kerfs);
+  KerfOutcomePtr held;
+  try {
+    held = compensatedOutline(partPtr, kerf, kerfs);
+  } catch (const GeometryError& e) {
+    // An outline the region operations cannot take is no more cut than one that vanishes.
+    return make(ProblemLevel::kGrave, prefixed(part.label, e.what()));
+  }
   const KerfOutcome& outcome = *held;
   const std::string k = jsNumber(kerf);
   if (outcome.regions.empty()) {

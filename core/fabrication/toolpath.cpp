@@ -115,7 +115,8 @@ CutStats documentCutStats(const Document& doc, const std::vector<FlatPartPtr>& p
       if (part->materialId != material.id) continue;
       try {
         toolpaths.push_back(compensatePart(part, material, memo));
-      } catch (const ToolpathError&) {
+      } catch (const VarkelError&) {
+        // Refused by the compensation, or by the region operations (coordinates out of reach).
         if (failed) failed->push_back(part);
       }
     }

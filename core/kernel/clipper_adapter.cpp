@@ -159,6 +159,9 @@ class Conversion {
     turned_ = sweepsBetterTurned(batch);
   }
 
+  // Sweeps the other way round from now on.
+  void turn() { turned_ = !turned_; }
+
   // A point in Clipper's units: centred, and turned a quarter clockwise when the sweep asks.
   cl::IntPoint toClipper(const Vec2& p) const {
     const cl::cInt x = toUnits(p.x) - cx_, y = toUnits(p.y) - cy_;
@@ -304,17 +307,23 @@ cl::ClipType clipType(ClipOp op) {
 }
 
 std::vector<Ring> booleanOfViews(ClipOp op, const RingViews& subject, const RingViews& clip) {
-  const Conversion conversion{&subject, &clip};
-  cl::Paths solution;
-  try {
-    cl::Clipper clipper;
-    conversion.feed(subject, [&](const cl::Path& p) { clipper.AddPath(p, cl::ptSubject, true); });
-    conversion.feed(clip, [&](const cl::Path& p) { clipper.AddPath(p, cl::ptClip, true); });
-    if (!clipper.Execute(clipType(op), solution, cl::pftNonZero, cl::pftNonZero)) clipperFailed();
-  } catch (const cl::clipperException&) {
-    clipperFailed();
+  Conversion conversion{&subject, &clip};
+  // Clipper gives up on a few degenerate crossings it cannot put in order; swept the other way
+  // round, the same rings usually go through.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    cl::Paths solution;
+    try {
+      cl::Clipper clipper;
+      conversion.feed(subject, [&](const cl::Path& p) { clipper.AddPath(p, cl::ptSubject, true); });
+      conversion.feed(clip, [&](const cl::Path& p) { clipper.AddPath(p, cl::ptClip, true); });
+      if (clipper.Execute(clipType(op), solution, cl::pftNonZero, cl::pftNonZero)) {
+        return conversion.toRings(solution);
+      }
+    } catch (const cl::clipperException&) {
+    }
+    conversion.turn();
   }
-  return conversion.toRings(solution);
+  clipperFailed();
 }
 
 // Round ends follow their arc within 0.001 mm; only a band far wider than any part gets a
