@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Hostile files through varkel check, eval, review and export.
+"""Hostile files through varkel check, eval, review and export, and hostile geometry through
+varkel kernel.
 
 Every row is a file a hostile or careless user could hand the program. A file that reads is
 answered with its result (exit 0, or 3 when the review blocks the export); a broken one with exit 2
@@ -8,8 +9,9 @@ non-finite number where a size or a position belongs, never a hang, and a small 
 more than 200 MB.
 
 Usage: hostile_test.py VARKEL [--times] [--keep DIR]
-  --times  prints how long each command took (the figures `make bench` shows)
-  --keep   writes the hostile files to DIR and leaves them there (fuzzing seeds, replays)
+  --times  prints the processor time of each command (the figures `make bench` shows)
+  --keep   writes the hostile files to DIR and leaves them there
+Set HOSTILE_ONLY=TEXT to run only the rows whose name holds TEXT.
 Set VARKEL_SANITIZED=1 when VARKEL is a sanitized build: its memory figures are not the program's.
 """
 import copy
@@ -163,6 +165,10 @@ def build_rows():
     m = model([plate()])
     m["doc"]["nodes"]["s2"]["id"] = "s9"
     refused("node id differs from its key", m, "el nodo guardado en s2 dice llamarse s9")
+    # The same key twice: the last value, in the first place (as the page's JSON reader does).
+    twice = json.dumps(model([plate()]))
+    made("node key given twice", twice.replace('"nodes": {', '"nodes": {"s2": {"id": "s2"}, ', 1), 0,
+         OK_SUMMARY)
     m = model([plate()], root_children=["s2", "s7"])
     refused("child that does not exist", m, "apunta a un hijo inexistente: s7")
     m = model([plate()], extra_nodes=[group("g1", ["g2"]), group("g2", ["g1"])],
