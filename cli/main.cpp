@@ -25,6 +25,7 @@
 #include "support/errors.h"
 #include "support/js_number.h"
 #include "support/json.h"
+#include "write_file.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ int runKernel(const std::vector<std::string>& args) {
     std::cout << varkel::jsonStringify(varkel::runKernelOp(args[0], *parsed)) << "\n";
     return 0;
   } catch (const varkel::VarkelError& e) {
-    std::cerr << e.errorClass() << ": " << e.what() << "\n";
+    std::cerr << e.what() << "\n";
     return kInputError;
   }
 }
@@ -229,9 +230,7 @@ int runExport(const std::vector<std::string>& args) {
         bytes = file->text;
       }
       std::string target = outDir + "/" + name;
-      std::ofstream out(target, std::ios::binary);
-      out << bytes;
-      if (!out.flush()) {
+      if (!varkel::cli::writeWhole(target, bytes)) {
         std::cerr << "no pude escribir el archivo " << target << "\n";
         return kInputError;
       }
@@ -418,7 +417,9 @@ int runNew(const std::vector<std::string>& args) {
   try {
     if (entry->params) {
       varkel::Json values = varkel::Json::object();
-      for (const auto& [key, text] : sets) {
+      for (const auto& set : sets) {
+        const std::string& key = set.first;
+        const std::string& text = set.second;
         auto spec = std::find_if(entry->params->begin(), entry->params->end(),
                                  [&](const varkel::ParamSpec& s) { return s.key == key; });
         if (spec == entry->params->end()) {
@@ -461,9 +462,7 @@ int runNew(const std::vector<std::string>& args) {
                                 std::chrono::system_clock::now().time_since_epoch())
                                 .count());
     const std::string target = outPath.empty() ? varkel::modelFileName(doc) : outPath;
-    std::ofstream out(target, std::ios::binary);
-    out << varkel::serializeModel(doc, nowMs);
-    if (!out.flush()) {
+    if (!varkel::cli::writeWhole(target, varkel::serializeModel(doc, nowMs))) {
       std::cerr << "no pude escribir el archivo " << target << "\n";
       return kInputError;
     }

@@ -2,8 +2,10 @@
 #include "save_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -53,22 +55,54 @@ SaveRequest saveRequestFor(std::string_view name) {
   return request;
 }
 
-std::optional<std::string> writeReplacing(const std::string& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+std::optional<std::string> writeReplacing(const std::string& path, std::string_view bytes,
+                                          const WriteProgress& progress) {
+  // Pieces of a megabyte: a large file reports its progress, and an interruption finds it part way.
+  constexpr std::size_t kPiece = 1 << 20;
+  const std::size_t slash = path.find_last_of('/');
+  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash);
+  // A short name of its own, hidden: the target's name may already be as long as names can be.
+  std::string temporary = folder + "/.varkel-XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) return errorText(errno);
+  auto fail = [&](int error) {
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    return errorText(error);
+  };
+  struct stat existing;
+  mode_t mode;
+  if (::stat(path.c_str(), &existing) == 0) {
+    mode = existing.st_mode & 07777;
+  } else {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  if (::fchmod(fd, mode) != 0) return fail(errno);
   std::size_t written = 0;
   while (written < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+    const std::size_t piece = std::min(kPiece, bytes.size() - written);
+    ssize_t n = ::write(fd, bytes.data() + written, piece);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int error = errno;
-      ::close(fd);
-      return errorText(error);
+      return fail(errno);
     }
     written += static_cast<std::size_t>(n);
+    if (progress) progress(written);
   }
-  // A full disk may only show up when the last buffers are flushed.
-  if (::close(fd) != 0) return errorText(errno);
+  // A full disk may only show up when the last buffers reach it.
+  if (::fsync(fd) != 0) return fail(errno);
+  if (::close(fd) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return errorText(error);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    int error = errno;
+    ::unlink(temporary.c_str());
+    return errorText(error);
+  }
   return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 #ifndef VARKEL_HOST_SAVE_FILE_H_
 #define VARKEL_HOST_SAVE_FILE_H_
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,8 +26,14 @@ void save_file(const SaveFileArgs& args, SaveDialog& dialog, Reply reply);
 // extension, one filter for it.
 SaveRequest saveRequestFor(std::string_view name);
 
-// Writes `bytes` to `path`, truncating what was there; the system's error text on failure.
-std::optional<std::string> writeReplacing(const std::string& path, std::string_view bytes);
+// Told how many bytes are written so far, after each piece.
+using WriteProgress = std::function<void(std::size_t written)>;
+
+// Writes `bytes` to a temporary file beside `path`, flushes it to the disk and renames it over
+// `path`: a write that fails or is interrupted leaves whatever was there whole. The replaced
+// file's permissions are kept. The system's error text on failure.
+std::optional<std::string> writeReplacing(const std::string& path, std::string_view bytes,
+                                          const WriteProgress& progress = {});
 
 }  // namespace varkel::host
 

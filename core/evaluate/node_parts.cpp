@@ -6,6 +6,7 @@
 #include "generators/registry.h"
 #include "generators/traced_shape.h"
 #include "kernel/geometry_json.h"
+#include "kernel/sketch_json.h"
 #include "model/materials.h"
 #include "support/errors.h"
 #include "support/js_number.h"
@@ -26,11 +27,25 @@ FlatPartPtr makePart(std::string id, std::string label, const MaterialInfo& mate
   return part;
 }
 
+// A polygon's points, held to the same reach from the origin as a sketch's.
+Ring polygonRing(const Json& value, const char* whose) {
+  Ring ring = pointsFromJson(value);
+  for (const Vec2& p : ring) {
+    if (std::abs(p.x) > kMaxSketchCoordinate || std::abs(p.y) > kMaxSketchCoordinate) {
+      throw SolveError(std::string(whose) + " tiene un punto a más de " +
+                       jsNumber(kMaxSketchCoordinate) + " mm del origen");
+    }
+  }
+  return ring;
+}
+
 std::vector<FlatPartPtr> polygonParts(const Node& node, const Json& source,
                                       const MaterialInfo& material) {
-  Region region{pointsFromJson(source.at("outer")), {}};
+  const Json* outer = member(source, "outer");
+  if (!outer) throw SolveError("el polígono no trae su contorno");
+  Region region{polygonRing(*outer, "el contorno"), {}};
   if (const Json* holes = member(source, "holes"); holes && holes->is_array()) {
-    for (const Json& h : *holes) region.holes.push_back(pointsFromJson(h));
+    for (const Json& h : *holes) region.holes.push_back(polygonRing(h, "un agujero"));
   }
   region = normalizeRegion(region);
   if (const Json* corner = member(source, "corner"); corner && corner->is_object()) {

@@ -229,6 +229,8 @@ std::string labelSlug(std::string_view partId) {
   return out.substr(first, last - first + 1);
 }
 
+constexpr size_t kMaxSlugChars = 80;
+
 std::string fileSlug(std::string_view text) {
   std::string out;
   for (char32_t c : toCodePoints(text)) {
@@ -244,6 +246,8 @@ std::string fileSlug(std::string_view text) {
     }
   }
   if (!out.empty() && out.front() == '-') out.erase(0, 1);
+  // File systems refuse names past 255 bytes: two slugs and the sheet's suffix stay well inside.
+  if (out.size() > kMaxSlugChars) out.resize(kMaxSlugChars);
   if (!out.empty() && out.back() == '-') out.pop_back();
   return out.empty() ? "modelo" : out;
 }

@@ -292,10 +292,10 @@ SheetLayout outlineLayout(const std::vector<Toolpath>& toolpaths, const Material
 }
 
 SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialInfo& material,
-                         const NestingOptions& options) {
+                         const NestingOptions& options, KerfMemo* kerfs) {
   std::vector<Toolpath> toolpaths;
   toolpaths.reserve(parts.size());
-  for (const FlatPartPtr& part : parts) toolpaths.push_back(compensatePart(part, material));
+  for (const FlatPartPtr& part : parts) toolpaths.push_back(compensatePart(part, material, kerfs));
   const Job job = nesting::makeJob(pointersTo(toolpaths), material, options);
   const bool remnant = options.mode.value_or("") == "remnant";
 
@@ -325,7 +325,8 @@ SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialIn
 }
 
 SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
-                      const std::vector<MaterialInfo>& materials, const NestingOptions& options) {
+                      const std::vector<MaterialInfo>& materials, const NestingOptions& options,
+                      KerfMemo* kerfs) {
   SheetLayout out;
   std::unordered_set<std::string> known;
   for (const MaterialInfo& m : materials) known.insert(m.id);
@@ -342,7 +343,7 @@ SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
       if (part->materialId == material.id && !isBoughtPart(*part)) own.push_back(part);
     }
     if (own.empty()) continue;
-    SheetLayout layout = nestMaterial(own, material, options);
+    SheetLayout layout = nestMaterial(own, material, options, kerfs);
     const double sheetArea = material.sheet.width * material.sheet.height;
     const double count = static_cast<double>(layout.sheets.size());
     weighted += layout.usage * sheetArea * count;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "fabrication/fabrication_types.h"
+#include "fabrication/toolpath.h"
 #include "model/document.h"
 #include "model/materials.h"
 #include "part/flat_part.h"
@@ -23,13 +24,14 @@ double nestingSpacing(const MaterialInfo& material, const NestingOptions& option
 // and parts too large for their sheet are returned unplaced; bought parts are left out. Throws
 // ToolpathError, and returns nothing, when a part cannot be compensated.
 SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
-                      const std::vector<MaterialInfo>& materials, const NestingOptions& options);
+                      const std::vector<MaterialInfo>& materials, const NestingOptions& options,
+                      KerfMemo* kerfs = nullptr);
 
 // The parts of one material on that material's sheets, indices from 0: the best of a shelf
 // baseline, free-rectangle passes under several part orders and, for small jobs, the outline
 // layout. Unplaced parts are listed in input order.
 SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialInfo& material,
-                         const NestingOptions& options);
+                         const NestingOptions& options, KerfMemo* kerfs = nullptr);
 
 // The toolpath turned 90° counter-clockwise about the flat origin, bounds recomputed.
 Toolpath rotateToolpath(const Toolpath& toolpath);

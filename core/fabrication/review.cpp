@@ -146,8 +146,16 @@ double closestPair(const std::vector<Path>& paths, double limit) {
 
 // ---- Per-part checks -------------------------------------------------------------------------
 
-std::optional<Problem> kerfCheck(const FlatPart& part, double kerf) {
-  const KerfOutcome outcome = compensateRegion(part.nominal, kerf);
+std::optional<Problem> kerfCheck(const FlatPartPtr& partPtr, double kerf, KerfMemo* kerfs) {
+  const FlatPart& part = *partPtr;
+  KerfOutcomePtr held;
+  try {
+    held = compensatedOutline(partPtr, kerf, kerfs);
+  } catch (const GeometryError& e) {
+    // An outline the region operations cannot take is no more cut than one that vanishes.
+    return make(ProblemLevel::kGrave, prefixed(part.label, e.what()));
+  }
+  const KerfOutcome& outcome = *held;
   const std::string k = jsNumber(kerf);
   if (outcome.regions.empty()) {
     return make(
@@ -269,10 +277,12 @@ std::optional<Problem> overlapCheck(const FlatPart& part) {
               "Revisá y eliminá los trazos duplicados.");
 }
 
-void checkPart(const FlatPart& part, double kerf, std::vector<Problem>& out) {
+void checkPart(const FlatPartPtr& partPtr, double kerf, KerfMemo* kerfs,
+               std::vector<Problem>& out) {
+  const FlatPart& part = *partPtr;
   const double wall = referenceWall(part, kerf);
   for (std::optional<Problem> found :
-       {kerfCheck(part, kerf), edgeCheck(part, wall), thinWallCheck(part, wall),
+       {kerfCheck(partPtr, kerf, kerfs), edgeCheck(part, wall), thinWallCheck(part, wall),
         toothCheck(part, wall), overlapCheck(part)}) {
     if (found) {
       found->partIds = {part.id};
@@ -496,15 +506,17 @@ Json problemToJson(const Problem& problem) {
 
 bool isLivingHinge(const FlatPart& part) { return !part.bend.is_null() && !part.openCuts.empty(); }
 
-std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, double kerf) {
+std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, double kerf,
+                                KerfMemo* kerfs) {
   std::vector<Problem> out;
-  for (const FlatPartPtr& part : parts) checkPart(*part, kerf, out);
+  for (const FlatPartPtr& part : parts) checkPart(part, kerf, kerfs, out);
   return out;
 }
 
-std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, const Document& doc) {
+std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, const Document& doc,
+                                KerfMemo* kerfs) {
   std::vector<Problem> out;
-  for (const FlatPartPtr& part : parts) checkPart(*part, kerfOfPart(doc, *part), out);
+  for (const FlatPartPtr& part : parts) checkPart(part, kerfOfPart(doc, *part), kerfs, out);
   return out;
 }
 
@@ -519,7 +531,7 @@ std::vector<Problem> reviewModel(const ReviewInput& input) {
   for (const FlatPartPtr& part : assembly.parts) {
     if (!isBoughtPart(*part)) cut.push_back(part);
   }
-  std::vector<Problem> out = partChecks(cut, input.doc);
+  std::vector<Problem> out = partChecks(cut, input.doc, input.kerfs);
   const std::vector<CrossingView> crossings = readCrossings(assembly);
   obliqueJoints(assembly, crossings, out);
   std::unordered_set<std::string> reported;

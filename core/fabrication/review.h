@@ -7,6 +7,7 @@
 
 #include "evaluate/evaluation.h"
 #include "fabrication/fabrication_types.h"
+#include "fabrication/toolpath.h"
 #include "model/document.h"
 #include "part/flat_part.h"
 #include "part/problem_report.h"
@@ -36,6 +37,7 @@ struct ReviewInput {
   // Joint problems reported during evaluation, then the error that stopped it, if any.
   std::vector<ProblemReport> problems;
   const SheetLayout* layout = nullptr;  // manufacturing mode only
+  KerfMemo* kerfs = nullptr;            // compensations already made for these parts, if any
 };
 
 // The ordered findings. Every part is measured with the kerf of its own material, the one it is
@@ -46,10 +48,12 @@ std::vector<Problem> reviewModel(const ReviewInput& input);
 bool canExport(const std::vector<Problem>& problems);
 
 // The per-part findings, in part order, for parts all cut with the same kerf.
-std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, double kerf);
+std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, double kerf,
+                                KerfMemo* kerfs = nullptr);
 // The same, each part with the kerf of its own material in the document (the main material's
 // when the document does not hold it).
-std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, const Document& doc);
+std::vector<Problem> partChecks(const std::vector<FlatPartPtr>& parts, const Document& doc,
+                                KerfMemo* kerfs = nullptr);
 
 // A part whose open cuts are living-hinge slits: they are meant to run close together.
 bool isLivingHinge(const FlatPart& part);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "kernel/clipper_adapter.h"
 #include "kernel/region_ops.h"
 #include "support/errors.h"
 #include "support/js_number.h"
@@ -28,21 +29,47 @@ std::string lostHolesMessage(const FlatPart& part, int lost, double kerf) {
 KerfOutcome compensateRegion(const Region& nominal, double kerf) {
   KerfOutcome out;
   out.regions = kerfOffset(nominal, kerf);
+  // Without a kerf the outline is taken as it is; one that encloses nothing vanishes, as it does
+  // under any kerf.
+  std::erase_if(out.regions, [](const Region& r) {
+    return r.outer.size() < 3 || signedArea(r.outer) == 0 || !std::isfinite(signedArea(r.outer));
+  });
   if (out.regions.size() == 1) {
-    // A hole that the offset splits in two raises the count; that is no loss.
-    const int lost =
-        static_cast<int>(nominal.holes.size()) - static_cast<int>(out.regions[0].holes.size());
+    // A hole that the offset splits in two raises the count; that is no loss. A hole drawn again
+    // on top of itself is one hole: it is cut once, and the kerf has closed nothing.
+    const int lost = static_cast<int>(distinctRings(nominal.holes)) -
+                     static_cast<int>(out.regions[0].holes.size());
     out.lostHoles = lost > 0 ? lost : 0;
   }
   return out;
 }
 
-Toolpath compensatePart(const FlatPartPtr& part, const MaterialInfo& material) {
+KerfOutcomePtr KerfMemo::outcome(const FlatPartPtr& part, double kerf) {
+  auto* kerfs = memo_.find(part);
+  if (kerfs) {
+    for (const auto& [k, outcome] : *kerfs) {
+      if (k == kerf) return outcome;
+    }
+  }
+  auto made = std::make_shared<const KerfOutcome>(compensateRegion(part->nominal, kerf));
+  if (!kerfs) kerfs = &memo_.remember(part, {});
+  if (kerfs->size() >= kKerfsPerPart) kerfs->erase(kerfs->begin());
+  kerfs->emplace_back(kerf, made);
+  return made;
+}
+
+KerfOutcomePtr compensatedOutline(const FlatPartPtr& part, double kerf, KerfMemo* memo) {
+  if (memo) return memo->outcome(part, kerf);
+  return std::make_shared<const KerfOutcome>(compensateRegion(part->nominal, kerf));
+}
+
+Toolpath compensatePart(const FlatPartPtr& part, const MaterialInfo& material, KerfMemo* memo) {
   if (part->materialId != material.id) {
     throw ToolpathError("la pieza " + part->id + " es de material " + part->materialId +
                         " y se pidio cortarla en " + material.id);
   }
-  KerfOutcome outcome = compensateRegion(part->nominal, material.kerf);
+  const KerfOutcomePtr held = compensatedOutline(part, material.kerf, memo);
+  const KerfOutcome& outcome = *held;
   if (outcome.regions.empty()) {
     throw ToolpathError("la pieza " + part->id + " desaparece al compensar un kerf de " +
                         jsNumber(material.kerf) + " mm: algun rasgo es mas angosto que el haz");
@@ -58,7 +85,7 @@ Toolpath compensatePart(const FlatPartPtr& part, const MaterialInfo& material) {
   Toolpath path;
   path.part = part;
   path.bounds = ringBounds(outcome.regions[0].outer);
-  path.cut = std::move(outcome.regions);
+  path.cut = outcome.regions;
   path.openCuts = part->openCuts;
   path.engrave = part->engrave;
   return path;
@@ -79,7 +106,7 @@ CutStats cutStats(const std::vector<Toolpath>& toolpaths, const MaterialInfo& ma
 }
 
 CutStats documentCutStats(const Document& doc, const std::vector<FlatPartPtr>& parts,
-                          std::vector<FlatPartPtr>* failed) {
+                          std::vector<FlatPartPtr>* failed, KerfMemo* memo) {
   CutStats total;
   for (const Json* record : materialsInUse(doc)) {
     const MaterialInfo material = readMaterial(*record);
@@ -87,8 +114,9 @@ CutStats documentCutStats(const Document& doc, const std::vector<FlatPartPtr>& p
     for (const FlatPartPtr& part : parts) {
       if (part->materialId != material.id || isBoughtPart(*part)) continue;
       try {
-        toolpaths.push_back(compensatePart(part, material));
-      } catch (const ToolpathError&) {
+        toolpaths.push_back(compensatePart(part, material, memo));
+      } catch (const VarkelError&) {
+        // Refused by the compensation, or by the region operations (coordinates out of reach).
         if (failed) failed->push_back(part);
       }
     }

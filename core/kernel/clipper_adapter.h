@@ -29,7 +29,13 @@ std::vector<Ring> clipBoolean(ClipOp op, const std::vector<Region>& subject,
 // Offsets the paths by deltaMm with miter limit 2 and arc tolerance 0.001 mm. Throws
 // GeometryError for coordinates or a delta that are not finite or beyond ±1e9 mm.
 std::vector<Ring> clipOffset(const std::vector<Ring>& paths, double deltaMm, OffsetPaths kind);
-// Offsets the region's rings as closed polygons, turned as normalizeRegion turns them.
+// Offsets the region's rings as closed polygons, turned as normalizeRegion turns them. Holes the
+// offset would see more than once (walked over again, or given again with the same points) are
+// seen once: they change nothing in what it keeps.
 std::vector<Ring> clipOffset(const Region& region, double deltaMm);
+
+// How many different rings the list holds as the clipper sees them: a ring given again with the
+// same points (in Clipper's units, from any start, in either turn) or walked over again counts once.
+size_t distinctRings(const std::vector<Ring>& rings);
 
 }  // namespace varkel

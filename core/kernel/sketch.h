@@ -53,8 +53,9 @@ struct NearestOnSegments {
   double distance = 0;
 };
 
-// Finer sampling than a micrometre only multiplies points; it is raised to this.
-inline constexpr double kMinSampleTolerance = 1e-3;
+// No cutter follows a curve closer than a hundredth of a millimetre: finer sampling only multiplies
+// the points (by hundreds of thousands on a curve a kilometre wide); it is raised to this.
+inline constexpr double kMinSampleTolerance = 1e-2;
 // Most nodes a sketch may have.
 inline constexpr int kMaxSketchNodes = 100000;
 // Most points one sampling or rounding may produce; beyond it the outline is refused.

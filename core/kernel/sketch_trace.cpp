@@ -55,6 +55,66 @@ RadiiTrace traceWithRadii(const Sketch& sketch, const SampleOptions& options) {
   return trace;
 }
 
+namespace {
+
+// Consecutive operations of one kind, applied together: cutting a thousand holes one at a time
+// runs the clipper over every hole already cut, a thousand times over.
+class OpBatch {
+ public:
+  explicit OpBatch(SketchTrace& trace) : trace_(trace) {}
+
+  bool empty() const { return tools_.empty(); }
+  SketchOpKind kind() const { return kind_; }
+
+  void add(SketchOpKind kind, size_t op, size_t skippedFrom, Ring ring) {
+    kind_ = kind;
+    tools_.push_back(makeRegion(std::move(ring)));
+    ops_.push_back(op);
+    skippedFrom_.push_back(skippedFrom);
+  }
+
+  // Applies the gathered operations; false when nothing is left. One at a time, the composition
+  // would have stopped at the cut that left nothing: what was gathered after it is forgotten.
+  bool apply() {
+    if (tools_.empty()) return !trace_.polygons.empty();
+    std::vector<Region> result = applyFirst(tools_.size());
+    if (result.empty() && kind_ == SketchOpKind::kCut) {
+      size_t lo = 1, hi = tools_.size();
+      while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (applyFirst(mid).empty()) {
+          hi = mid;
+        } else {
+          lo = mid + 1;
+        }
+      }
+      const int lastOp = static_cast<int>(ops_[lo - 1]) + 1;
+      std::erase_if(trace_.unfinished, [&](int k) { return k > lastOp; });
+      if (lo < tools_.size()) trace_.skipped.resize(skippedFrom_[lo]);
+    }
+    trace_.polygons = std::move(result);
+    tools_.clear();
+    ops_.clear();
+    skippedFrom_.clear();
+    return !trace_.polygons.empty();
+  }
+
+ private:
+  SketchTrace& trace_;
+  SketchOpKind kind_ = SketchOpKind::kCut;
+  std::vector<Region> tools_;
+  std::vector<size_t> ops_;          // index of each gathered operation
+  std::vector<size_t> skippedFrom_;  // trace_.skipped's size before each was traced
+
+  std::vector<Region> applyFirst(size_t count) const {
+    const std::vector<Region> tools(tools_.begin(), tools_.begin() + count);
+    return kind_ == SketchOpKind::kCut ? difference(trace_.polygons, tools)
+                                       : union_(trace_.polygons, tools);
+  }
+};
+
+}  // namespace
+
 SketchTrace traceSketchWithOps(const Sketch& sketch, const std::vector<SketchOp>& ops,
                                const SampleOptions& options) {
   SketchTrace trace;
@@ -66,24 +126,33 @@ SketchTrace traceSketchWithOps(const Sketch& sketch, const std::vector<SketchOp>
   trace.skipped = std::move(main.skipped);
   size_t points = main.ring.size();
   trace.polygons.push_back(makeRegion(std::move(main.ring)));
-  for (size_t k = 0; k < ops.size() && !trace.polygons.empty(); ++k) {
+  OpBatch batch(trace);
+  for (size_t k = 0; k < ops.size(); ++k) {
     const SketchOp& op = ops[k];
     if (!traceable(op.sketch)) {
       trace.unfinished.push_back(static_cast<int>(k) + 1);
       continue;
     }
-    RadiiTrace traced = traceWithRadii(op.sketch, options);
-    // Each sketch is bounded on its own; many operations must not add up to an endless trace.
-    points += traced.ring.size();
-    if (points > static_cast<size_t>(kMaxTracePoints)) {
-      throw SketchError("el boceto y sus operaciones pasan de " + jsNumber(kMaxTracePoints) +
-                        " puntos al trazarlos");
+    if (!batch.empty() && batch.kind() != op.op && !batch.apply()) return trace;
+    const size_t skippedFrom = trace.skipped.size();
+    RadiiTrace traced;
+    try {
+      traced = traceWithRadii(op.sketch, options);
+      // Each sketch is bounded on its own; many operations must not add up to an endless trace.
+      points += traced.ring.size();
+      if (points > static_cast<size_t>(kMaxTracePoints)) {
+        throw SketchError("el boceto y sus operaciones pasan de " + jsNumber(kMaxTracePoints) +
+                          " puntos al trazarlos");
+      }
+    } catch (const std::exception&) {
+      // Taken one at a time, an earlier cut may have left nothing before this operation was read.
+      if (!batch.apply()) return trace;
+      throw;
     }
     trace.skipped.insert(trace.skipped.end(), traced.skipped.begin(), traced.skipped.end());
-    const std::vector<Region> piece{makeRegion(std::move(traced.ring))};
-    trace.polygons = op.op == SketchOpKind::kCut ? difference(trace.polygons, piece)
-                                                 : union_(trace.polygons, piece);
+    batch.add(op.op, k, skippedFrom, std::move(traced.ring));
   }
+  batch.apply();
   return trace;
 }
 

@@ -11,6 +11,7 @@
 #include "model/tree_ops.h"
 #include "model/validate.h"
 #include "support/errors.h"
+#include "support/js_number.h"
 #include "support/text.h"
 
 namespace varkel {
@@ -123,7 +124,7 @@ PasteResult pasteBundle(const Document& doc, std::string_view parentId, const Js
                         const IdSource& newIdSource) {
   const Json* version = member(bundle, "version");
   if (!version || !version->is_number() || version->get<double>() != 1) {
-    throw LibraryError("el paquete es de la version " + jsStringOf(version) + " y esta es la 1");
+    throw LibraryError("el paquete es de la version " + versionText(version) + " y esta es la 1");
   }
   const NodePtr* parent = doc->findNode(parentId);
   if (!parent || !(*parent)->isGroup()) {
@@ -244,6 +245,10 @@ Json parsePartFile(std::string_view text) {
   if (text.size() > kMaxPartFileChars && utf16Length(text) > kMaxPartFileChars) {
     throw DocumentError("la pieza supera el límite de 20 MB");
   }
+  if (jsonValueCount(text, kMaxJsonValues) > kMaxJsonValues) {
+    throw DocumentError("el archivo trae más de " + jsNumber(kMaxJsonValues) +
+                        " datos: es más de lo que una pieza puede tener");
+  }
   std::optional<Json> parsed = parseJson(text);
   if (!parsed) {
     throw DocumentError("el archivo no es JSON: puede estar cortado o no ser una pieza");
@@ -255,7 +260,7 @@ Json parsePartFile(std::string_view text) {
   }
   const Json* version = member(file, "version");
   if (!version || !version->is_number() || version->get<double>() > 1) {
-    throw DocumentError("la pieza es de la version " + jsStringOf(version) +
+    throw DocumentError("la pieza es de la version " + versionText(version) +
                         " y este programa lee hasta la 1");
   }
   const Json* bundlePtr = member(file, "bundle");
@@ -352,6 +357,7 @@ std::string partFileName(const Json& bundle) {
 
 std::vector<Json> parseLibrary(std::string_view text) {
   std::vector<Json> bundles;
+  if (jsonValueCount(text, kMaxJsonValues) > kMaxJsonValues) return bundles;
   std::optional<Json> parsed = parseJson(text);
   if (!parsed || !parsed->is_array()) return bundles;
   for (Json& b : *parsed) {

@@ -199,16 +199,20 @@ void NodeTable::erase(std::string_view id) {
 
 // ---- DocumentData
 
-Document DocumentData::fromJson(const Json& value) {
+Document DocumentData::fromJson(const Json& value) { return fromJson(Json(value)); }
+
+Document DocumentData::fromJson(Json&& value) {
   auto doc = std::make_shared<DocumentData>();
   auto table = std::make_shared<NodeTable>();
   if (value.is_object()) {
-    for (auto it = value.begin(); it != value.end(); ++it) {
-      if (it.key() == "nodes" && it->is_object()) {
-        for (auto n = it->begin(); n != it->end(); ++n) table->put(n.key(), Node::fromJson(*n));
+    for (auto& [key, field] : value.get_ref<Json::object_t&>()) {
+      if (key == "nodes" && field.is_object()) {
+        for (auto& [id, node] : field.get_ref<Json::object_t&>()) {
+          table->put(id, Node::fromJson(std::move(node)));
+        }
         doc->fields_.push_back({"nodes", nullptr});
       } else {
-        doc->fields_.push_back({it.key(), std::make_shared<const Json>(*it)});
+        doc->fields_.push_back({key, std::make_shared<const Json>(std::move(field))});
       }
     }
   }

@@ -117,6 +117,8 @@ class DocumentData : public std::enable_shared_from_this<DocumentData> {
 
   // Builds a document from a JSON object without checking it.
   static Document fromJson(const Json& value);
+  // The same, taking the value's records instead of copying them.
+  static Document fromJson(Json&& value);
   Json toJson() const;
 
   const std::string& id() const { return id_; }

@@ -41,6 +41,15 @@ bool lacks(const Json& object, const char* key) {
          (v->is_number() && v->get<double>() == 0);
 }
 
+// Farthest a node may sit from its parent on any axis: a kilometre, far beyond any model, and
+// near enough that placements composed down a deep tree stay finite.
+constexpr double kMaxPlacementMm = 1e6;
+
+bool withinReach(const Vec3& origin) {
+  return std::abs(origin.x) <= kMaxPlacementMm && std::abs(origin.y) <= kMaxPlacementMm &&
+         std::abs(origin.z) <= kMaxPlacementMm;
+}
+
 std::vector<std::string> listIds(const Json* list) {
   std::vector<std::string> ids;
   if (!list || !list->is_array()) return ids;
@@ -94,7 +103,7 @@ Document dropRepeatedChildren(const Document& doc) {
 void checkNodesBuildable(const NodeTable& nodes) {
   for (const NodePtr& n : nodes.ordered()) {
     const std::optional<Frame>& p = n->placement();
-    if (!p || !isOrthonormalFrame(*p, 1e-6)) {
+    if (!p || !isOrthonormalFrame(*p, 1e-6) || !withinReach(p->origin)) {
       throw DocumentError("el nodo \u00AB" + n->displayName() +
                           "\u00BB tiene una posicion imposible");
     }
@@ -105,11 +114,15 @@ void checkNodesBuildable(const NodeTable& nodes) {
 }
 
 Document parseModel(std::string_view text) {
+  if (jsonValueCount(text, kMaxJsonValues) > kMaxJsonValues) {
+    throw DocumentError("el archivo trae más de " + jsNumber(kMaxJsonValues) +
+                        " datos: es más de lo que un modelo puede tener");
+  }
   std::optional<Json> parsed = parseJson(text);
   if (!parsed) {
     throw DocumentError("el archivo no es JSON: puede estar cortado o no ser un modelo");
   }
-  const Json& file = *parsed;
+  Json& file = *parsed;
   if (!file.is_object()) throw DocumentError("el archivo esta vacio");
   const Json* format = member(file, "format");
   if (!format || *format != kModelFormat) {
@@ -117,7 +130,7 @@ Document parseModel(std::string_view text) {
   }
   const Json* version = member(file, "version");
   if (!version || !version->is_number() || version->get<double>() > kModelVersion) {
-    throw DocumentError("el archivo es de la version " + jsStringOf(version) +
+    throw DocumentError("el archivo es de la version " + versionText(version) +
                         " y este programa lee hasta la 1");
   }
   const Json* docJson = member(file, "doc");
@@ -125,7 +138,8 @@ Document parseModel(std::string_view text) {
     throw DocumentError("el archivo no trae un modelo adentro");
   }
 
-  Document doc = DocumentData::fromJson(*docJson);
+  // Moved, not copied: a large file is held once.
+  Document doc = DocumentData::fromJson(std::move(file["doc"]));
   for (const char* list : {"joints", "holes"}) {
     const Json* v = doc->field(list);
     if (!v || v->is_null()) doc = doc->withField(list, Json::array());
@@ -147,11 +161,17 @@ Document parseModel(std::string_view text) {
 }
 
 std::string safeFileStem(std::string_view name, std::string_view fallback) {
+  // File systems refuse names past 255 bytes; 80 characters of three bytes each and the extension
+  // stay inside.
+  constexpr size_t kMaxStemChars = 80;
   std::u32string kept;
   for (char32_t c : toCodePoints(name)) {
     if (isLetterOrDigit(c) || c == ' ' || c == '_' || c == '-') kept += c;
   }
   std::string stem = jsTrim(fromCodePoints(kept));
+  if (std::u32string points = toCodePoints(stem); points.size() > kMaxStemChars) {
+    stem = jsTrim(fromCodePoints(points.substr(0, kMaxStemChars)));
+  }
   return stem.empty() ? std::string(fallback) : stem;
 }
 

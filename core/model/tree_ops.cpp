@@ -133,8 +133,9 @@ TreeIndex indexTree(const Document& doc) {
   while (!stack.empty()) {
     Visit& top = stack.back();
     const NodePtr& node = *doc->findNode(top.id);
-    const std::vector<std::string>& children =
-        node->isGroup() ? node->children() : std::vector<std::string>{};
+    // A reference, never a copy: a root with thousands of children is walked once per child.
+    static const std::vector<std::string> kNoChildren;
+    const std::vector<std::string>& children = node->isGroup() ? node->children() : kNoChildren;
     if (top.nextChild >= children.size()) {
       onPath.erase(top.id);
       stack.pop_back();

@@ -10,6 +10,7 @@
 #include "model/tree_ops.h"
 #include "support/errors.h"
 #include "support/js_number.h"
+#include "support/text.h"
 
 namespace varkel {
 
@@ -22,6 +23,9 @@ bool isString(const Json* v, std::initializer_list<const char*> allowed) {
   }
   return false;
 }
+
+// Beyond a metre no sheet material is cut; such a number is a broken file.
+constexpr double kMaxMaterialMm = 1000;
 
 bool finiteNumber(const Json* v) { return v && v->is_number() && std::isfinite(v->get<double>()); }
 
@@ -79,6 +83,46 @@ std::string stringOr(const Json* v, const std::string& fallback) {
   return v && v->is_string() ? v->get<std::string>() : fallback;
 }
 
+// Thickness and kerf are what every part is cut with: a value no cutter can use is refused here
+// rather than compensated into a part of the wrong size. Entries of `materials` are found by
+// their key and cut by their id, so the two must agree or parts of two materials would merge.
+std::vector<std::string> materialProblems(const Document& doc) {
+  std::vector<std::string> problems;
+  auto check = [&](const Json& m, const std::string& id) {
+    const Json* thickness = member(m, "thickness");
+    if (!finiteNumber(thickness) || thickness->get<double>() <= 0 ||
+        thickness->get<double>() > kMaxMaterialMm) {
+      problems.push_back("el material " + id +
+                         " tiene un espesor imposible: " + versionText(thickness));
+    }
+    const Json* kerf = member(m, "kerf");
+    if (!finiteNumber(kerf) || kerf->get<double>() < 0 || kerf->get<double>() > kMaxMaterialMm) {
+      problems.push_back("el material " + id + " tiene un kerf imposible: " + versionText(kerf));
+    }
+  };
+  const Json* main = doc->field("material");
+  if (!main || !main->is_object()) {
+    problems.push_back("el modelo no trae su material");
+    return problems;
+  }
+  const std::string mainId = stringOr(member(*main, "id"), "(sin id)");
+  check(*main, mainId);
+  const Json* more = doc->field("materials");
+  if (!more || !more->is_object()) return problems;
+  for (auto it = more->begin(); it != more->end(); ++it) {
+    const Json* id = member(*it, "id");
+    if (!id || !id->is_string() || id->get<std::string>() != it.key()) {
+      problems.push_back("el material guardado en " + it.key() + " dice llamarse " +
+                         jsStringOf(id));
+    } else if (it.key() == mainId && *it != *main) {
+      problems.push_back("dos materiales distintos se llaman " + mainId);
+    } else {
+      check(*it, it.key());
+    }
+  }
+  return problems;
+}
+
 }  // namespace
 
 std::string jsStringOf(const Json* value) {
@@ -106,6 +150,18 @@ std::string jsStringOf(const Json* value) {
     default:
       return "[object Object]";
   }
+}
+
+std::string versionText(const Json* value) {
+  if (!value || value->is_number()) return jsStringOf(value);
+  constexpr size_t kLongest = 40;
+  if (value->is_string()) {
+    const std::string& s = value->get_ref<const std::string&>();
+    const bool cut = s.size() > kLongest && utf16Length(s) > kLongest;
+    return jsonQuote(cut ? utf16Slice(s, 0, kLongest) : s) + (cut ? "\u2026" : "");
+  }
+  std::string text = jsonStringify(*value);
+  return utf16Length(text) > kLongest ? utf16Slice(text, 0, kLongest) + "\u2026" : text;
 }
 
 bool validMotion(const Json& m) {
@@ -209,6 +265,7 @@ std::vector<std::string> validateDocument(const Document& doc) {
     const Json* finish = member(*m, "finish");
     if (finish && !validFinish(*finish)) problems.push_back("acabado de material inválido");
   }
+  for (std::string& p : materialProblems(doc)) problems.push_back(std::move(p));
   if (const Json* e = doc->field("edgeTabSupports"); e && !e->is_boolean()) {
     problems.push_back("edgeTabSupports debe ser booleano");
   }

@@ -17,4 +17,8 @@ bool validMotion(const Json& motion);
 // JavaScript's String(value) for a JSON value, as messages print foreign values.
 std::string jsStringOf(const Json* value);
 
+// A version number as a refusal names it: a number as written, anything else as its JSON text cut
+// short, so the text "1" does not read as the version the program reads.
+std::string versionText(const Json* value);
+
 }  // namespace varkel

@@ -23,6 +23,7 @@ ViewResultPtr ViewEvaluator::evaluateForView(const Document& doc, const HiddenSe
   if (!slot->base) {
     ++evaluations_;
     auto base = std::make_shared<ViewResult>();
+    base->kerfs = kerfs_;
     EvaluateOptions options;
     options.cache = &cache_;
     options.hidden = &hidden;
@@ -45,7 +46,7 @@ ViewResultPtr ViewEvaluator::evaluateForView(const Document& doc, const HiddenSe
   }
   auto made = std::make_shared<ViewResult>(base);
   std::vector<FlatPartPtr> failed;
-  made->stats = documentCutStats(doc, base.assembly->parts, &failed);
+  made->stats = documentCutStats(doc, base.assembly->parts, &failed, kerfs_.get());
   // A part the kerf destroys is left unplaced rather than failing the whole layout; the review
   // names it.
   std::unordered_set<const FlatPart*> broken;
@@ -56,8 +57,8 @@ ViewResultPtr ViewEvaluator::evaluateForView(const Document& doc, const HiddenSe
   }
   std::vector<MaterialInfo> materials;
   for (const Json* m : materialsInUse(doc)) materials.push_back(readMaterial(*m));
-  auto layout =
-      std::make_shared<SheetLayout>(nestParts(nestable, materials, nestingOptionsOf(doc)));
+  auto layout = std::make_shared<SheetLayout>(
+      nestParts(nestable, materials, nestingOptionsOf(doc), kerfs_.get()));
   for (const FlatPartPtr& p : failed) layout->unplaced.push_back(p);
   made->nesting = std::move(layout);
   result = std::move(made);
@@ -72,6 +73,7 @@ ReviewInput reviewInputOf(const Document& doc, const ViewResult& result,
   input.problems = result.jointProblems;
   if (result.error) input.problems.push_back({*result.error, {}, {}, {}});
   input.layout = layout;
+  input.kerfs = result.kerfs.get();
   return input;
 }
 

@@ -12,6 +12,7 @@
 #include "evaluate/evaluation.h"
 #include "fabrication/fabrication_types.h"
 #include "fabrication/review.h"
+#include "fabrication/toolpath.h"
 
 namespace varkel {
 
@@ -23,6 +24,8 @@ struct ViewResult {
   // Manufacturing mode only, and only when there are parts.
   std::shared_ptr<const SheetLayout> nesting;
   std::optional<CutStats> stats;
+  // The evaluator's compensations, which the review of this result reuses.
+  std::shared_ptr<KerfMemo> kerfs;
 };
 using ViewResultPtr = std::shared_ptr<const ViewResult>;
 
@@ -42,6 +45,7 @@ class ViewEvaluator {
   };
   std::list<Slot> slots_;
   EvaluationCache cache_;
+  std::shared_ptr<KerfMemo> kerfs_ = std::make_shared<KerfMemo>();
   uint64_t evaluations_ = 0;
 };
 

@@ -172,6 +172,25 @@ bool nestingWithin(std::string_view text, int maxDepth) {
 
 }  // namespace
 
+size_t jsonValueCount(std::string_view text, size_t limit) {
+  size_t count = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size() && count <= limit; ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{' || c == ',') {
+      ++count;
+    }
+  }
+  return count;
+}
+
 namespace {
 
 // Builds the value as JSON.parse does (a repeated key keeps its first place and takes the last

@@ -25,4 +25,13 @@ constexpr int kMaxJsonDepth = 512;
 // deeper than kMaxJsonDepth.
 std::optional<Json> parseJson(std::string_view text);
 
+// Values a JSON text holds (objects, lists and the items after each comma), counted outside
+// strings without parsing and only up to `limit`: a parsed value takes tens of bytes however short
+// its text, so readers of files refuse a text of too many before parsing it.
+size_t jsonValueCount(std::string_view text, size_t limit);
+
+// Most values a file of the program's may hold: a model with a million-point outline holds about
+// three million.
+constexpr size_t kMaxJsonValues = 4000000;
+
 }  // namespace varkel

@@ -3,8 +3,10 @@
 
 #include <fnmatch.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -87,6 +89,37 @@ TEST_F(SaveFileTest, ReplacesALongerExistingFile) {
   ScriptedDialog dialog(chosen(target));
   ASSERT_TRUE(run({"modelo.varkel", "{}", std::nullopt}, dialog).ok);
   EXPECT_EQ(readFile(target), "{}");
+}
+
+TEST_F(SaveFileTest, AnInterruptedSaveLeavesTheOldFileWhole) {
+  fs::path target = dir_ / "modelo.varkel";
+  const std::string old = "el modelo de ayer";
+  std::ofstream(target) << old;
+  fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+  const std::string bytes(3 << 20, 'n');
+  // The writer dies after its first megabyte, as a program killed in the middle of a save.
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    writeReplacing(target.string(), bytes, [](std::size_t) { ::raise(SIGKILL); });
+    ::_exit(0);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(readFile(target), old);
+
+  // Saved whole, the new text replaces it and keeps its permissions, and leaves nothing beside it
+  // (the killed writer's piece is all there is apart from the model).
+  auto entries = [&] {
+    return std::distance(fs::directory_iterator(dir_), fs::directory_iterator());
+  };
+  const auto before = entries();
+  ASSERT_EQ(writeReplacing(target.string(), bytes), std::nullopt);
+  EXPECT_EQ(readFile(target), bytes);
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+            fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(entries(), before);
 }
 
 TEST_F(SaveFileTest, BadContentFailsBeforeAnyDialog) {

@@ -294,9 +294,22 @@ TEST(ReviewPartChecks, OverlappingSlitsAreBothTooCloseAndTracedTwice) {
 }
 
 TEST(ReviewPartChecks, HoleDrawnTwiceIsTracedTwice) {
+  // Cut once, the hole loses nothing to the kerf: what the review says is that it is traced twice
+  // and that no wall is left between its copies.
   Ring hole = rectRing(10, 10, 20, 20);
   FlatPartPtr part = makePart("p", Region{rectRing(100, 50), {hole, hole}});
-  EXPECT_NE(findTitle(partChecks({part}, 0.15), "«PIEZA p»: cortes superpuestos"), nullptr);
+  EXPECT_EQ(titles(partChecks({part}, 0.15)),
+            (std::vector<std::string>{"«PIEZA p»: pared mínima insuficiente entre cortes internos",
+                                      "«PIEZA p»: cortes superpuestos"}));
+}
+
+TEST(ReviewPartChecks, AnOutlineTheRegionOperationsCannotTakeIsGrave) {
+  FlatPartPtr part = makePart("p", makeRegion(rectRing(100, 50, 2e9, 0)));
+  std::vector<Problem> problems = partChecks({part}, 0.15);
+  ASSERT_FALSE(problems.empty());
+  EXPECT_EQ(problems[0].title,
+            "«PIEZA p»: coordenada no válida para operar con regiones: 2000000000");
+  EXPECT_EQ(problems[0].level, kGrave);
 }
 
 TEST(ReviewPartChecks, ClosestPairOfHolesIsFoundWhereverItLies) {

@@ -115,6 +115,9 @@ TEST(Toolpath, RefusalsNameThePartAndTheCause) {
       {"one slot lost", makePart("p", Region{plate, {slot(40, 20)}}), material("ply-3", 0.15),
        "la pieza p pierde 1 rasgo al compensar un kerf de 0.15 mm: es mas angosto que el haz y "
        "se cerraria al cortar. Ensanchá ese rasgo o cortá con un haz más fino"},
+      {"no outline under no kerf", makePart("p", Region{{{0, 0}, {10, 0}}, {}}),
+       material("ply-3", 0),
+       "la pieza p desaparece al compensar un kerf de 0 mm: algun rasgo es mas angosto que el haz"},
       {"two slots lost",
        makePart("p", Region{plate, {slot(40, 20), rectRing(5, 5, 5, 5), slot(60, 20)}}),
        material("ply-3", 0.15),
@@ -125,6 +128,29 @@ TEST(Toolpath, RefusalsNameThePartAndTheCause) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(failureOf(c.part, c.material), c.message);
   }
+}
+
+TEST(Toolpath, AHoleDrawnAgainOnItselfIsOneHole) {
+  // Drawn three hundred times over, the hole is cut once: the kerf has closed none of them.
+  Region nominal = makeRegion(rectRing(120, 80));
+  for (int i = 0; i < 300; ++i) nominal.holes.push_back(circleRing(60, 40, 8, 32));
+  Toolpath path = compensatePart(makePart("p", nominal), material("ply-3", 0.15));
+  ASSERT_EQ(path.cut.size(), 1u);
+  EXPECT_EQ(path.cut[0].holes.size(), 1u);
+}
+
+TEST(Toolpath, EachOutlineIsCompensatedOnceForEveryoneWhoAsks) {
+  KerfMemo memo;
+  FlatPartPtr part = makePart("p", Region{rectRing(100, 50), {slot(40, 20, 2)}});
+  KerfOutcomePtr first = memo.outcome(part, 0.2);
+  EXPECT_EQ(memo.outcome(part, 0.2), first);
+  EXPECT_NE(memo.outcome(part, 0.3), first);
+  // The same outline in another record is another part: records are what the memo knows.
+  EXPECT_NE(memo.outcome(makePart("p", part->nominal), 0.2), first);
+  Toolpath remembered = compensatePart(part, material("ply-3", 0.2), &memo);
+  Toolpath fresh = compensatePart(part, material("ply-3", 0.2));
+  EXPECT_EQ(remembered.cut[0].outer, fresh.cut[0].outer);
+  EXPECT_EQ(remembered.cut[0].holes, fresh.cut[0].holes);
 }
 
 TEST(Toolpath, APartCutInPiecesNamesHowMany) {

@@ -180,6 +180,91 @@ TEST(OffsetTest, FarFromTheOriginStaysExact) {
   expectBounds(grown[0].outer, 123455.75, -98766, 123466.75, -98755);
 }
 
+// A regular polygon of `n` corners, counter-clockwise, as drawings carry round holes.
+Ring polygonRing(Vec2 c, double r, int n) {
+  Ring ring;
+  for (int k = 0; k < n; ++k) {
+    const double a = 2 * std::numbers::pi * k / n;
+    ring.push_back({c.x + r * std::cos(a), c.y + r * std::sin(a)});
+  }
+  return ring;
+}
+
+Ring repeated(const Ring& ring, int times) {
+  Ring out;
+  for (int i = 0; i < times; ++i) out.insert(out.end(), ring.begin(), ring.end());
+  return out;
+}
+
+TEST(OffsetTest, RingsGivenAgainOrWalkedAgainOffsetAsOnce) {
+  // Three hundred copies of one round hole, from other starts and in either turn, and one hole
+  // walked two hundred times over: the clipper's time would grow with the cube of the repeats.
+  const Ring hole = polygonRing({60, 40}, 8, 32);
+  Region once = makeRegion(rectRing(120, 80), {hole});
+  Region copies = makeRegion(rectRing(120, 80));
+  for (int i = 0; i < 300; ++i) {
+    Ring copy = hole;
+    std::rotate(copy.begin(), copy.begin() + i % 32, copy.end());
+    copies.holes.push_back(i % 2 ? reversed(copy) : copy);
+  }
+  const Region wound = makeRegion(rectRing(120, 80), {repeated(hole, 200)});
+  const std::vector<Region> expected = offsetRegion(once, 0.075);
+  ASSERT_EQ(expected.size(), 1u);
+  for (const Region* region : {static_cast<const Region*>(&copies), &wound}) {
+    const std::vector<Region> got = offsetRegion(*region, 0.075);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].holes.size(), 1u);
+    EXPECT_NEAR(regionArea(got[0]), regionArea(expected[0]), 1e-6);
+  }
+  // Alone, an outline walked over again grows as once; with holes its extra turns may cover them,
+  // so it is left to the clipper as it is.
+  const Ring outline = polygonRing({0, 0}, 40, 16);
+  EXPECT_NEAR(totalArea(offsetRegion(makeRegion(repeated(outline, 200)), 1)),
+              totalArea(offsetRegion(makeRegion(outline), 1)), 1e-6);
+  EXPECT_TRUE(offsetRegion(makeRegion(repeated(outline, 2), {rectRing(4, 4, -2, -2)}), 1)
+                  .front()
+                  .holes.empty());
+
+  EXPECT_EQ(distinctRings(copies.holes), 1u);
+  EXPECT_EQ(distinctRings({hole, repeated(hole, 3), reversed(hole), polygonRing({0, 0}, 8, 32)}),
+            2u);
+  EXPECT_EQ(distinctRings({}), 0u);
+}
+
+TEST(OffsetTest, AnUprightCombOffsetsAsTheSameCombLyingDown) {
+  // Twenty thousand teeth standing on x: every horizontal line meets all of them, so the clipper
+  // is handed the comb turned a quarter. Its answer is the lying comb's, turned back.
+  Ring upright{{0, 0}};
+  for (int k = 0; k < 20000; ++k) upright.push_back({0.05 * k, 10.0 + 5 * (k % 2)});
+  upright.push_back({1000, 0});
+  Ring lying;
+  for (const Vec2& p : upright) lying.push_back({-p.y, p.x});
+  const std::vector<Region> standing = offsetRegion(makeRegion(upright), 0.075);
+  const std::vector<Region> flat = offsetRegion(makeRegion(lying), 0.075);
+  ASSERT_EQ(standing.size(), 1u);
+  ASSERT_EQ(flat.size(), 1u);
+  EXPECT_NEAR(regionArea(standing[0]), regionArea(flat[0]), 1e-6);
+  const Bounds2 a = ringBounds(standing[0].outer), b = ringBounds(flat[0].outer);
+  EXPECT_NEAR(a.minX, b.minY, 1e-9);
+  EXPECT_NEAR(a.maxX, b.maxY, 1e-9);
+  EXPECT_NEAR(a.minY, -b.maxX, 1e-9);
+  EXPECT_NEAR(a.maxY, -b.minX, 1e-9);
+  expectNormalised(standing);
+}
+
+TEST(StrokeTest, AHugeBandKeepsItsRoundEndsShort) {
+  // A metre of half width keeps the fine arc; a million metres gets a coarser one, so its round
+  // ends are thousands of points rather than millions.
+  const std::vector<Region> metre = strokePolyline({{0, 0}, {10, 0}}, 1000);
+  const std::vector<Region> huge = strokePolyline({{0, 0}, {10, 0}}, 1e9);
+  ASSERT_EQ(metre.size(), 1u);
+  ASSERT_EQ(huge.size(), 1u);
+  EXPECT_NEAR(regionArea(metre[0]), 20000 + std::numbers::pi * 1e6,
+              0.01 * 2 * std::numbers::pi * 1000);
+  EXPECT_LT(huge[0].outer.size(), 10000u);
+  EXPECT_NEAR(regionArea(huge[0]) / (std::numbers::pi * 1e18), 1, 1e-5);
+}
+
 TEST(StrokeTest, DegenerateInputsGiveNothing) {
   EXPECT_TRUE(strokePolyline({{1, 1}}, 1).empty());
   EXPECT_TRUE(strokePolyline({}, 1).empty());

@@ -232,11 +232,11 @@ TEST(SketchSampleTest, ToleranceOutsideItsRangeIsTamed) {
 }
 
 TEST(SketchSampleTest, AnOutlineTooDetailedToTraceIsRefused) {
-  // Wild handles a kilometre long on a hundred nodes, flattened at the finest tolerance.
+  // Wild handles a kilometre long on two hundred nodes, flattened at the finest tolerance.
   Sketch wild;
   wild.closed = true;
-  for (int i = 0; i < 100; ++i) {
-    const double a = 2 * kPi * i / 100;
+  for (int i = 0; i < 200; ++i) {
+    const double a = 2 * kPi * i / 200;
     wild.nodes.push_back(handleNode({1e5 * std::cos(a), 1e5 * std::sin(a)}, {1e6, (i % 2) * 1e6}));
   }
   const std::string message = thrownMessage([&] { samplePoints(wild, {0, 18}); });
@@ -649,6 +649,49 @@ TEST(SketchTraceTest, OperationsComposeRegions) {
     EXPECT_NEAR(totalArea(trace.polygons), c.area, 1e-6);
     EXPECT_EQ(trace.unfinished, c.unfinished);
   }
+}
+
+TEST(SketchTraceTest, ManyOperationsComposeAsOneAtATime) {
+  // A thousand holes cut from a plate, then a tab added and two more holes: the cuts of a run are
+  // applied together, with the answer of applying them one at a time.
+  std::vector<SketchOp> ops;
+  for (int k = 0; k < 1000; ++k) {
+    ops.push_back({cornerSquare(1, 2 + 4 * (k % 50), 2 + 4 * (k / 50)), SketchOpKind::kCut, {}});
+  }
+  ops.push_back({cornerSquare(20, 200, 0), SketchOpKind::kAdd, {}});
+  ops.push_back({cornerSquare(2, 205, 5), SketchOpKind::kCut, {}});
+  ops.push_back({cornerSquare(2, 210, 5), SketchOpKind::kCut, {}});
+  const SketchTrace plate = traceSketchWithOps(
+      makeSketch({{0, 0}, {200, 0}, {200, 100}, {0, 100}}, true, NodeKind::kCorner), ops);
+  ASSERT_EQ(plate.polygons.size(), 1u);
+  EXPECT_EQ(plate.polygons[0].holes.size(), 1002u);
+  EXPECT_NEAR(regionArea(plate.polygons[0]), 20000 - 1000 + 400 - 8, 1e-6);
+
+  // One at a time the composition stops at the cut that leaves nothing: what follows it is never
+  // read, so an open sketch, a rounding that does not fit and a sketch that does not validate
+  // after it are neither listed nor refused.
+  Sketch open = cornerSquare(4, 2, 2);
+  open.closed = false;
+  Sketch rounded = cornerSquare(10, 5, 5);
+  rounded.nodes[0].radius = 8;
+  rounded.nodes[1].radius = 8;
+  Sketch broken = cornerSquare(10, 5, 5);
+  broken.nodes[1].at = broken.nodes[0].at;
+  const std::vector<SketchOp> emptied{{cornerSquare(2, 1, 1), SketchOpKind::kCut, {}},
+                                      {cornerSquare(30, -5, -5), SketchOpKind::kCut, {}},
+                                      {open, SketchOpKind::kCut, {}},
+                                      {rounded, SketchOpKind::kCut, {}},
+                                      {broken, SketchOpKind::kCut, {}}};
+  const SketchTrace nothing = traceSketchWithOps(cornerSquare(20), emptied);
+  EXPECT_TRUE(nothing.polygons.empty());
+  EXPECT_TRUE(nothing.unfinished.empty());
+  EXPECT_TRUE(nothing.skipped.empty());
+  // Before anything is emptied, the same broken sketch is refused.
+  EXPECT_NE(thrownMessage([&] {
+              traceSketchWithOps(cornerSquare(20), {{cornerSquare(2, 1, 1), SketchOpKind::kCut, {}},
+                                                    {broken, SketchOpKind::kCut, {}}});
+            }),
+            "(no SketchError)");
 }
 
 TEST(SketchTraceTest, DirectionAndSkippedRoundings) {

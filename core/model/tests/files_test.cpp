@@ -136,7 +136,7 @@ TEST(ModelFile, HostileFilesGetTheirMessage) {
       {"null", "null", "el archivo esta vacio"},
       {"foreign", "{\"format\":\"otro\"}", "ese archivo no es un modelo de VoduvaRarari"},
       {"version as text", fileAround(good, "1"),
-       "el archivo es de la version 1 y este programa lee hasta la 1"},
+       "el archivo es de la version \"1\" y este programa lee hasta la 1"},
       {"version 2", fileAround(good, 2),
        "el archivo es de la version 2 y este programa lee hasta la 1"},
       {"no version", "{\"format\":\"devav-varkel\",\"doc\":{}}",
@@ -160,6 +160,29 @@ TEST(ModelFile, HostileFilesGetTheirMessage) {
        "el modelo del archivo no cierra: el nodo " + m.box + " apunta a un hijo inexistente: s404"},
       {"key differs from id", edited([&](Json& d) { d["nodes"][m.plate]["id"] = "otro"; }),
        "el modelo del archivo no cierra: el nodo guardado en " + m.plate + " dice llamarse otro"},
+      {"thickness as text", edited([](Json& d) { d["material"]["thickness"] = "3"; }),
+       "el modelo del archivo no cierra: el material ply-3 tiene un espesor imposible: \"3\""},
+      {"negative kerf", edited([](Json& d) { d["material"]["kerf"] = -0.2; }),
+       "el modelo del archivo no cierra: el material ply-3 tiene un kerf imposible: -0.2"},
+      {"no material", edited([](Json& d) { d.erase("material"); }),
+       "el modelo del archivo no cierra: el modelo no trae su material"},
+      {"material under another id",
+       edited([](Json& d) {
+         d["materials"]["grueso"] = d["material"];
+         d["materials"]["grueso"]["thickness"] = 6;
+       }),
+       "el modelo del archivo no cierra: el material guardado en grueso dice llamarse ply-3"},
+      {"two materials called alike",
+       edited([](Json& d) {
+         d["materials"]["ply-3"] = d["material"];
+         d["materials"]["ply-3"]["thickness"] = 6;
+       }),
+       "el modelo del archivo no cierra: dos materiales distintos se llaman ply-3"},
+      {"node a kilometre and more away",
+       edited([&](Json& d) { d["nodes"][m.plate]["placement"]["origin"]["z"] = 1e308; }),
+       "el nodo «" + getNode(m.doc, m.plate)->name() + "» tiene una posicion imposible"},
+      {"more values than a model holds", "[" + std::string(kMaxJsonValues, ',') + "]",
+       "el archivo trae más de 4000000 datos: es más de lo que un modelo puede tener"},
       {"huge id", edited([&](Json& d) { d["id"] = "s" + std::string(20, 'z'); }), ""},
       {"100,000 nested groups", fileAround(deep), ""},
   };
