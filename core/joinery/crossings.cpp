@@ -152,14 +152,13 @@ bool sameRegion(const Region& x, const Region& y) {
   return x.outer == y.outer && x.holes == y.holes;
 }
 
-// The same placed outline: the very record, or an equal outline, thickness and frame.
-bool unchanged(const FlatPartPtr& before, const FlatPartPtr& now) {
+}  // namespace
+
+bool samePlacedOutline(const FlatPartPtr& before, const FlatPartPtr& now) {
   if (before == now) return true;
   return before->thickness == now->thickness && framesIdentical(before->frame, now->frame) &&
          sameRegion(before->nominal, now->nominal);
 }
-
-}  // namespace
 
 std::vector<CrossLayout> autoCrossings(const std::vector<FlatPartPtr>& parts,
                                        const AutoCrossOptions& options, CrossingCache* cache) {
@@ -182,7 +181,7 @@ std::vector<CrossLayout> autoCrossings(const std::vector<FlatPartPtr>& parts,
     if (cache) {
       auto it = cache->entries.find(key);
       if (it != cache->entries.end() && it->second.signature == signature &&
-          unchanged(it->second.a, a) && unchanged(it->second.b, b)) {
+          samePlacedOutline(it->second.a, a) && samePlacedOutline(it->second.b, b)) {
         result = it->second.result;
         reused = true;
         ++cache->hits;

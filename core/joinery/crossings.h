@@ -50,6 +50,9 @@ struct AutoCrossOptions {
   std::string owner;
 };
 
+// The same placed outline: the very record, or an equal outline, thickness and frame.
+bool samePlacedOutline(const FlatPartPtr& before, const FlatPartPtr& now);
+
 // Crossing results kept between passes, per pair of part ids.
 struct CrossingCache {
   struct Entry {

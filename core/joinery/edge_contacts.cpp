@@ -7,10 +7,12 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "joinery/crossings.h"
 #include "joinery/joint_geometry.h"
 #include "kernel/frame.h"
 #include "kernel/perimeter.h"
 #include "model/part_paths.h"
+#include "support/js_number.h"
 
 namespace varkel {
 
@@ -224,14 +226,90 @@ std::vector<StraightEdge> partEdges(const FlatPart& part, const PartEdgesOptions
   return out;
 }
 
-std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& parts,
+namespace {
+
+// The joints of one pair of parts whose boxes come near each other.
+std::vector<AutoFingerJoint> pairFingerJoints(const FlatPart& A, const FlatPart& B,
+                                              const std::vector<StraightEdge>& edgesA,
+                                              const std::vector<StraightEdge>& edgesB,
                                               const AutoFingerOptions& options) {
+  const double p = (A.thickness + B.thickness) / 2 + options.maxGap;
+  struct Candidate {
+    AutoFingerJoint joint;
+    Vec3 mid;
+  };
+  std::vector<Candidate> kept;
+  for (const StraightEdge& e : edgesA) {
+    for (const StraightEdge& f : edgesB) {
+      if (std::fabs(dot3(e.dir, f.dir)) < 0.999) continue;
+      Vec3 fm = sub3(f.mid, e.a);
+      Vec3 off = sub3(fm, scale3(e.dir, dot3(fm, e.dir)));
+      if (length3(off) > p) continue;
+      const double gap = cornerLineDistance(e, f);
+      if (gap > options.maxGap) continue;
+      if (dot3(sub3(f.mid, e.mid), e.inward) < -options.maxGap) continue;
+      if (dot3(sub3(e.mid, f.mid), f.inward) < -options.maxGap) continue;
+      const double fa = dot3(sub3(f.a, e.a), e.dir), fb = dot3(sub3(f.b, e.a), e.dir);
+      const double t0 = std::max(0.0, std::min(fa, fb));
+      const double t1 = std::min(e.length, std::max(fa, fb));
+      if (t1 - t0 < options.minLength) continue;
+      Vec3 w0 = add3(e.a, scale3(e.dir, t0)), w1 = add3(e.a, scale3(e.dir, t1));
+      auto onF = [&](Vec3 w) { return add3(f.a, scale3(f.dir, dot3(sub3(w, f.a), f.dir))); };
+      JointEdge ea = orientedEdge(A, toPlane(A, w0), toPlane(A, w1));
+      JointEdge eb = orientedEdge(B, toPlane(B, onF(w0)), toPlane(B, onF(w1)));
+      if (strayFromRing(A.nominal.outer, ea.from, ea.to, kAutoEdgeTolerance) > kAutoEdgeTolerance)
+        continue;
+      if (strayFromRing(B.nominal.outer, eb.from, eb.to, kAutoEdgeTolerance) > kAutoEdgeTolerance)
+        continue;
+      const double length = t1 - t0;
+      AutoFingerJoint joint;
+      joint.a = ea;
+      joint.b = eb;
+      joint.length = length;
+      joint.gap = gap;
+      joint.fingers = std::min(fingerCountFor(length, options.fingerWidth),
+                               maxFingersFor(length, options.clearance));
+      joint.dihedral = std::acos(std::clamp(dot3(A.frame.n, B.frame.n), -1.0, 1.0));
+      Vec3 mid = scale3(add3(w0, w1), 0.5);
+      bool drop = false;
+      for (auto it = kept.begin(); it != kept.end();) {
+        if (length3(sub3(it->mid, mid)) < (it->joint.length + length) / 2) {
+          if (length > it->joint.length) {
+            it = kept.erase(it);
+            continue;
+          }
+          drop = true;
+          break;
+        }
+        ++it;
+      }
+      if (!drop) kept.push_back({joint, mid});
+    }
+  }
+  std::vector<AutoFingerJoint> out;
+  for (Candidate& c : kept) out.push_back(std::move(c.joint));
+  return out;
+}
+
+bool sameForFingers(const FlatPartPtr& before, const FlatPartPtr& now) {
+  if (before == now) return true;
+  return samePlacedOutline(before, now) && sameSpans(before->activeEdges, now->activeEdges);
+}
+
+}  // namespace
+
+std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& parts,
+                                              const AutoFingerOptions& options,
+                                              AutoFingerCache* cache) {
   std::vector<Box3> boxes;
   double tmax = 0;
   for (const FlatPartPtr& p : parts) {
     boxes.push_back(partBox(*p));
     tmax = std::max(tmax, p->thickness);
   }
+  const std::string signature = jsNumber(options.fingerWidth) + "|" + jsNumber(options.minLength) +
+                                "|" + jsNumber(options.clearance) + "|" + jsNumber(options.maxGap);
+  std::unordered_map<std::string, AutoFingerCache::Entry> seen;
   std::vector<AutoFingerJoint> out;
   std::vector<std::vector<StraightEdge>> edges(parts.size());
   std::vector<bool> edgesDone(parts.size(), false);
@@ -243,66 +321,33 @@ std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& pa
     return edges[i];
   };
   for (auto [i, j] : sweepPairs(boxes, tmax + options.maxGap)) {
-    const FlatPart& A = *parts[i];
-    const FlatPart& B = *parts[j];
-    const double p = (A.thickness + B.thickness) / 2 + options.maxGap;
+    const FlatPartPtr& A = parts[i];
+    const FlatPartPtr& B = parts[j];
+    const double p = (A->thickness + B->thickness) / 2 + options.maxGap;
     if (!boxesMeet(grownBox(boxes[i], p), grownBox(boxes[j], p))) continue;
-    if (std::fabs(dot3(A.frame.n, B.frame.n)) > 0.999) continue;
-    if (options.declared.count(pairKey(partPathOf(A.id), partPathOf(B.id)))) continue;
-    struct Candidate {
-      AutoFingerJoint joint;
-      Vec3 mid;
-    };
-    std::vector<Candidate> kept;
-    for (const StraightEdge& e : edgesOf(i)) {
-      for (const StraightEdge& f : edgesOf(j)) {
-        if (std::fabs(dot3(e.dir, f.dir)) < 0.999) continue;
-        Vec3 fm = sub3(f.mid, e.a);
-        Vec3 off = sub3(fm, scale3(e.dir, dot3(fm, e.dir)));
-        if (length3(off) > p) continue;
-        const double gap = cornerLineDistance(e, f);
-        if (gap > options.maxGap) continue;
-        if (dot3(sub3(f.mid, e.mid), e.inward) < -options.maxGap) continue;
-        if (dot3(sub3(e.mid, f.mid), f.inward) < -options.maxGap) continue;
-        const double fa = dot3(sub3(f.a, e.a), e.dir), fb = dot3(sub3(f.b, e.a), e.dir);
-        const double t0 = std::max(0.0, std::min(fa, fb));
-        const double t1 = std::min(e.length, std::max(fa, fb));
-        if (t1 - t0 < options.minLength) continue;
-        Vec3 w0 = add3(e.a, scale3(e.dir, t0)), w1 = add3(e.a, scale3(e.dir, t1));
-        auto onF = [&](Vec3 w) { return add3(f.a, scale3(f.dir, dot3(sub3(w, f.a), f.dir))); };
-        JointEdge ea = orientedEdge(A, toPlane(A, w0), toPlane(A, w1));
-        JointEdge eb = orientedEdge(B, toPlane(B, onF(w0)), toPlane(B, onF(w1)));
-        if (strayFromRing(A.nominal.outer, ea.from, ea.to, kAutoEdgeTolerance) > kAutoEdgeTolerance)
-          continue;
-        if (strayFromRing(B.nominal.outer, eb.from, eb.to, kAutoEdgeTolerance) > kAutoEdgeTolerance)
-          continue;
-        const double length = t1 - t0;
-        AutoFingerJoint joint;
-        joint.a = ea;
-        joint.b = eb;
-        joint.length = length;
-        joint.gap = gap;
-        joint.fingers = std::min(fingerCountFor(length, options.fingerWidth),
-                                 maxFingersFor(length, options.clearance));
-        joint.dihedral = std::acos(std::clamp(dot3(A.frame.n, B.frame.n), -1.0, 1.0));
-        Vec3 mid = scale3(add3(w0, w1), 0.5);
-        bool drop = false;
-        for (auto it = kept.begin(); it != kept.end();) {
-          if (length3(sub3(it->mid, mid)) < (it->joint.length + length) / 2) {
-            if (length > it->joint.length) {
-              it = kept.erase(it);
-              continue;
-            }
-            drop = true;
-            break;
-          }
-          ++it;
-        }
-        if (!drop) kept.push_back({joint, mid});
+    if (std::fabs(dot3(A->frame.n, B->frame.n)) > 0.999) continue;
+    if (options.declared.count(pairKey(partPathOf(A->id), partPathOf(B->id)))) continue;
+    std::string key;
+    const std::vector<AutoFingerJoint>* found = nullptr;
+    std::vector<AutoFingerJoint> fresh;
+    if (cache) {
+      key = A->id + "\n" + B->id;
+      auto it = cache->entries.find(key);
+      if (it != cache->entries.end() && it->second.signature == signature &&
+          sameForFingers(it->second.a, A) && sameForFingers(it->second.b, B)) {
+        found = &it->second.joints;
+        ++cache->hits;
       }
     }
-    for (Candidate& c : kept) out.push_back(std::move(c.joint));
+    if (!found) {
+      fresh = pairFingerJoints(*A, *B, edgesOf(i), edgesOf(j), options);
+      found = &fresh;
+      if (cache) ++cache->misses;
+    }
+    out.insert(out.end(), found->begin(), found->end());
+    if (cache) seen[key] = {A, B, signature, *found};
   }
+  if (cache) cache->entries = std::move(seen);
   std::stable_sort(out.begin(), out.end(), [](const AutoFingerJoint& x, const AutoFingerJoint& y) {
     return x.length > y.length;
   });

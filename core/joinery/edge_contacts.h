@@ -6,6 +6,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "joinery/finger_joints.h"
@@ -52,10 +53,24 @@ struct AutoFingerJoint {
   double gap = 0;
 };
 
+// Automatic finger joints kept between passes, per pair of part ids.
+struct AutoFingerCache {
+  struct Entry {
+    FlatPartPtr a, b;       // the parts they were found for
+    std::string signature;  // the options they were found with
+    std::vector<AutoFingerJoint> joints;
+  };
+  std::unordered_map<std::string, Entry> entries;  // by the two part ids joined by "\n"
+  size_t hits = 0, misses = 0;
+};
+
 // Edges of non-parallel parts that share their outer corner line, longest first. Pairs come from
-// a sweep of the parts' boxes.
+// a sweep of the parts' boxes. A pair whose two parts are unchanged since the last pass (same
+// outline, active edges, thickness and frame) with the same options reuses its joints; the cache
+// then holds the pairs of this pass only.
 std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& parts,
-                                              const AutoFingerOptions& options = {});
+                                              const AutoFingerOptions& options = {},
+                                              AutoFingerCache* cache = nullptr);
 
 // The most a stretch of the outline strays from the ring, sampled at max(8, ceil(length)) + 1
 // points; sampling stops once it strays beyond `limit`.

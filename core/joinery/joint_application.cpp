@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <numbers>
@@ -137,15 +138,28 @@ Vec3 worldVector(const Frame& f, Vec2 d) { return add3(scale3(f.u, d.x), scale3(
 
 Vec2 lerp2(Vec2 a, Vec2 b, double t) { return add2(a, scale2(sub2(b, a), t)); }
 
+// Signatures are compared, never read: numbers go in as fixed-width bytes, to a ten-thousandth of
+// a millimetre (the raw bits when that does not fit), and every list with its length first.
+template <class T>
+void appendRaw(std::string& out, T value) {
+  out.append(reinterpret_cast<const char*>(&value), sizeof value);
+}
+
 void appendNumber(std::string& out, double x) {
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%.4f,", x);
-  out += buffer;
+  if (std::fabs(x) < 1e14) {
+    out += 'q';
+    appendRaw(out, static_cast<int64_t>(std::llround(x * 1e4)));
+  } else {
+    out += 'r';
+    appendRaw(out, x);
+  }
 }
 
 std::string featureSignature(const Feature& f) {
   std::string s = f.op + "|" + f.from.value_or("") + "|";
+  appendRaw(s, f.rings.size());
   for (const Ring& r : f.rings) {
+    appendRaw(s, r.size());
     for (Vec2 p : r) {
       appendNumber(s, p.x);
       appendNumber(s, p.y);
@@ -161,7 +175,9 @@ std::string operationsSignature(const std::vector<const Feature*>& ops,
   for (const Feature* f : ops) s += featureSignature(*f) + "\n";
   if (marks) {
     s += "marks:";
+    appendRaw(s, marks->size());
     for (const Polyline& m : *marks) {
+      appendRaw(s, m.size());
       for (Vec2 p : m) {
         appendNumber(s, p.x);
         appendNumber(s, p.y);
@@ -412,7 +428,9 @@ void Joiner::fingerJoint(const FingerJob& job) {
              ids, jointId);
     }
   }
+  // Automatic edges were found on these very outlines, closer than a declared edge must lie.
   for (const auto& [part, edge] : {std::pair{&A, &ea}, std::pair{&B, &eb}}) {
+    if (job.automatic) break;
     if (part->nominal.outer.size() < 3 ||
         strayFromRing(part->nominal.outer, edge->from, edge->to, kDeclaredEdgeTolerance) >
             kDeclaredEdgeTolerance) {
@@ -727,7 +745,7 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
     options.clearance = clearance_;
     if (fingerWidth_) options.fingerWidth = *fingerWidth_;
     std::map<std::string, int> counter;
-    for (const AutoFingerJoint& found : autoFingerJoints(candidates, options)) {
+    for (const AutoFingerJoint& found : autoFingerJoints(candidates, options, cache_ ? &cache_->fingers : nullptr)) {
       const std::string pa = partPathOf(found.a.partId), pb = partPathOf(found.b.partId);
       const std::string pair = pairKey(pa, pb);
       fingerPairs.insert(pair);

@@ -38,6 +38,7 @@ struct JointCache {
   std::unordered_map<const FlatPart*, PartResult> parts;
   std::unordered_map<const FlatPart*, CheckResult> checks;
   CrossingCache laps, freeCrossings;
+  AutoFingerCache fingers;
   size_t hits = 0, misses = 0;
 };
 

@@ -205,6 +205,19 @@ TEST(JointApplication, UnchangedPartsComeBackFromTheCache) {
   for (size_t i = 0; i < 3; ++i) EXPECT_EQ(first.result.parts[i], second.result.parts[i]);
   EXPECT_EQ(second.result.parts[2], loose);
   EXPECT_EQ(first.result.crossings, second.result.crossings);
+  // The corner's automatic joints were found once; an equal copy of a part is as good as itself.
+  EXPECT_EQ(cache.fingers.misses, 1u);
+  EXPECT_EQ(cache.fingers.hits, 1u);
+  Joined copied = join(doc, {k.base, moved(k.wall, {0, 0, 0}), loose}, &cache);
+  EXPECT_EQ(cache.fingers.hits, 2u);
+  EXPECT_EQ(copied.result.crossings, first.result.crossings);
+  // A wall slid along the base's edge is jointed where it stands now, as without a cache.
+  std::vector<FlatPartPtr> slid = {k.base, moved(k.wall, {0, 20, 0}), loose};
+  Joined again = join(doc, slid, &cache);
+  EXPECT_EQ(cache.fingers.misses, 2u);
+  const FlatPart& base = *again.result.parts[0];
+  EXPECT_EQ(base.nominal.outer, join(doc, slid).result.parts[0]->nominal.outer);
+  EXPECT_NE(base.nominal.outer, first.result.parts[0]->nominal.outer);
 }
 
 TEST(JointApplication, DocumentHolesCutMarkOrAreReported) {
