@@ -10,18 +10,9 @@
 #include "joinery/finger_joints.h"
 #include "kernel/vec.h"
 #include "part/flat_part.h"
+#include "part/part_box.h"
 
 namespace varkel {
-
-struct Box3 {
-  Vec3 min, max;
-};
-
-// The box around the eight corners of the outline's flat box at depths 0 and the thickness.
-Box3 partBox(const FlatPart& part);
-Box3 grownBox(const Box3& box, double by);
-// Closed boxes: touching faces overlap.
-bool boxesMeet(const Box3& a, const Box3& b);
 
 // The index pairs (i < j, ascending) of boxes that meet once each is grown by `grow`, found by
 // sorting on min x and scanning only while the next box starts before the current one ends.

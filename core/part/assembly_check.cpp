@@ -7,29 +7,11 @@
 #include <cmath>
 
 #include "kernel/region_ops.h"
+#include "part/part_box.h"
 
 namespace varkel {
 
 namespace {
-
-struct Box3 {
-  Vec3 min, max;
-};
-
-Box3 boxOf(const FlatPart& part) {
-  const Bounds2 b = ringBounds(part.nominal.outer);
-  Box3 box{{INFINITY, INFINITY, INFINITY}, {-INFINITY, -INFINITY, -INFINITY}};
-  for (double x : {b.minX, b.maxX}) {
-    for (double y : {b.minY, b.maxY}) {
-      for (double depth : {0.0, part.thickness}) {
-        const Vec3 q = frameToWorld(part.frame, {x, y}, depth);
-        box.min = {std::min(box.min.x, q.x), std::min(box.min.y, q.y), std::min(box.min.z, q.z)};
-        box.max = {std::max(box.max.x, q.x), std::max(box.max.y, q.y), std::max(box.max.z, q.z)};
-      }
-    }
-  }
-  return box;
-}
 
 bool boxesOverlap(const Box3& a, const Box3& b) {
   const double eps = 1e-9;
@@ -268,7 +250,7 @@ class TiltedPair {
 double partVolume(const FlatPart& part) { return regionArea(part.nominal) * part.thickness; }
 
 double sharedVolume(const FlatPart& a, const FlatPart& b) {
-  if (!boxesOverlap(boxOf(a), boxOf(b))) return 0;
+  if (!boxesOverlap(partBox(a), partBox(b))) return 0;
   if (std::fabs(dot3(a.frame.n, b.frame.n)) > 1 - 1e-9) return parallelShared(a, b);
   return TiltedPair(a, b).volume();
 }
@@ -279,7 +261,7 @@ AssemblyCheck checkAssembly(const std::vector<FlatPartPtr>& parts, double tolera
   boxes.reserve(parts.size());
   for (const FlatPartPtr& part : parts) {
     check.totalVolume += partVolume(*part);
-    boxes.push_back(boxOf(*part));
+    boxes.push_back(partBox(*part));
   }
   // Sweep along x: a pair is measured only when its boxes overlap.
   std::vector<size_t> order(parts.size());

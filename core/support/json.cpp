@@ -148,34 +148,11 @@ std::string jsonStringify(const Json& value, int indent) {
 
 namespace {
 
-// Bracket depth outside strings; a cheap pass that spares the parser hostile nesting.
-bool nestingWithin(std::string_view text, int maxDepth) {
-  int depth = 0;
+// Calls `visit` with each character outside strings until it returns false; false then.
+template <class Visit>
+bool forEachOutsideStrings(std::string_view text, Visit visit) {
   bool inString = false;
   for (size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (inString) {
-      if (c == '\\')
-        ++i;
-      else if (c == '"')
-        inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '[' || c == '{') {
-      if (++depth > maxDepth) return false;
-    } else if (c == ']' || c == '}') {
-      --depth;
-    }
-  }
-  return true;
-}
-
-}  // namespace
-
-size_t jsonValueCount(std::string_view text, size_t limit) {
-  size_t count = 0;
-  bool inString = false;
-  for (size_t i = 0; i < text.size() && count <= limit; ++i) {
     const char c = text[i];
     if (inString) {
       if (c == '\\')
@@ -184,10 +161,31 @@ size_t jsonValueCount(std::string_view text, size_t limit) {
         inString = false;
     } else if (c == '"') {
       inString = true;
-    } else if (c == '[' || c == '{' || c == ',') {
-      ++count;
+    } else if (!visit(c)) {
+      return false;
     }
   }
+  return true;
+}
+
+// Bracket depth outside strings; a cheap pass that spares the parser hostile nesting.
+bool nestingWithin(std::string_view text, int maxDepth) {
+  int depth = 0;
+  return forEachOutsideStrings(text, [&](char c) {
+    if (c == '[' || c == '{') return ++depth <= maxDepth;
+    if (c == ']' || c == '}') --depth;
+    return true;
+  });
+}
+
+}  // namespace
+
+size_t jsonValueCount(std::string_view text, size_t limit) {
+  size_t count = 0;
+  forEachOutsideStrings(text, [&](char c) {
+    if (c == '[' || c == '{' || c == ',') ++count;
+    return count <= limit;
+  });
   return count;
 }
 
