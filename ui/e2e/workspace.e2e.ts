@@ -191,4 +191,36 @@ describe('the workspace in a browser', () => {
       await context.close();
     }
   });
+
+  it('keeps the stored model through a refused file and a crash screen, across reloads', async () => {
+    const { page, context } = await openTab(browser, served.url);
+    try {
+      await openSavedFixture(page);
+      await page.getByLabel('Nombre').fill('Guardada');
+      await page.waitForFunction(() => localStorage.getItem('varkel.doc')?.includes('Guardada'));
+      // The save is written again on leaving the page: its time changes, its model must not.
+      const storedModel = () =>
+        page.evaluate(() => JSON.parse(localStorage.getItem('varkel.doc') ?? '{}').doc);
+      const saved = await storedModel();
+
+      await openFile(page, 'roto.varkel', '{"format": "devav-varkel", "doc": [');
+      await waitForToast(page, 'el archivo no es JSON');
+      await page.reload();
+      await waitForParts(page, 2);
+      await expect.poll(() => page.getByLabel('Nombre').inputValue()).toBe('Guardada');
+      expect(await storedModel()).toEqual(saved);
+
+      await page.route(/Workspace-[^/]*\.js$/, (route) => route.abort());
+      await page.reload();
+      await page.getByText('VoduvaRarari se cortó').waitFor();
+      await page.unroute(/Workspace-[^/]*\.js$/);
+      // Leaving the crash screen by reloading, not by starting again, finds the model as it was.
+      await page.reload();
+      await waitForParts(page, 2);
+      await expect.poll(() => page.getByLabel('Nombre').inputValue()).toBe('Guardada');
+      expect(await storedModel()).toEqual(saved);
+    } finally {
+      await context.close();
+    }
+  });
 });
