@@ -21,12 +21,10 @@ void checkFinite(const varkel::Vec3& v, const char* what) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  varkel::Document doc;
-  try {
-    doc = varkel::parseModel(varkel::fuzz::asText(data, size));
-  } catch (const varkel::DocumentError&) {
-    return 0;
-  }
+  const auto read = varkel::fuzz::readOrRefused(
+      [&] { return varkel::parseModel(varkel::fuzz::asText(data, size)); });
+  if (!read) return 0;
+  const varkel::Document& doc = *read;
   varkel::ViewEvaluator evaluator;
   for (bool manufacturing : {false, true}) {
     varkel::ViewResultPtr result = evaluator.evaluateForView(doc, {}, manufacturing);

@@ -1,5 +1,5 @@
-// What the fuzz targets share: the input as text, a reader of numbers from raw bytes, and the one
-// way a target reports a broken promise.
+// What the fuzz targets share: the input as text, a reader of numbers from raw bytes, reading that
+// may be refused, and the one way a target reports a broken promise.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
+
+#include "support/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
@@ -21,6 +24,16 @@ inline std::string_view asText(const uint8_t* data, size_t size) {
 [[noreturn]] inline void broken(const char* what) {
   std::fprintf(stderr, "promesa rota: %s\n", what);
   std::abort();
+}
+
+// What `read` returns, or nothing when it refuses the input with a DocumentError.
+template <class Read>
+auto readOrRefused(Read read) -> std::optional<decltype(read())> {
+  try {
+    return read();
+  } catch (const DocumentError&) {
+    return std::nullopt;
+  }
 }
 
 // Reads small integers off the front of the input; zeros once it runs out.

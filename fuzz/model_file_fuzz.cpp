@@ -5,12 +5,10 @@
 #include "support/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  varkel::Document doc;
-  try {
-    doc = varkel::parseModel(varkel::fuzz::asText(data, size));
-  } catch (const varkel::DocumentError&) {
-    return 0;
-  }
+  const auto read = varkel::fuzz::readOrRefused(
+      [&] { return varkel::parseModel(varkel::fuzz::asText(data, size)); });
+  if (!read) return 0;
+  const varkel::Document& doc = *read;
   const std::string written = varkel::serializeModel(doc, 0);
   varkel::Document back;
   try {

@@ -9,12 +9,10 @@
 #include "support/errors.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  varkel::Json bundle;
-  try {
-    bundle = varkel::parsePartFile(varkel::fuzz::asText(data, size));
-  } catch (const varkel::DocumentError&) {
-    return 0;
-  }
+  const auto read = varkel::fuzz::readOrRefused(
+      [&] { return varkel::parsePartFile(varkel::fuzz::asText(data, size)); });
+  if (!read) return 0;
+  const varkel::Json& bundle = *read;
   try {
     varkel::parsePartFile(varkel::serializePartFile(bundle, 0));
   } catch (const varkel::DocumentError&) {
