@@ -17,36 +17,12 @@
 namespace varkel {
 namespace {
 
+using testing::evaluate;
+using testing::Evaluated;
 using testing::Model;
+using testing::plywood;
 using testing::rect;
-
-Json plywood(double thickness) {
-  Json m = materialPreset("ply-3");
-  m["id"] = "ply-" + std::to_string(static_cast<int>(thickness));
-  m["thickness"] = thickness;
-  return m;
-}
-
-struct Evaluated {
-  Assembly assembly;
-  std::vector<std::string> problems;
-};
-
-Evaluated evaluate(const Document& doc) {
-  Evaluated out;
-  EvaluateOptions options;
-  options.onProblem = [&](const ProblemReport& p) { out.problems.push_back(p.text); };
-  out.assembly = evaluateDocument(doc, options);
-  return out;
-}
-
-std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
-  std::vector<std::string> out;
-  for (const SharedPair& p : checkAssembly(parts).shared) {
-    out.push_back(parts[p.a]->id + " + " + parts[p.b]->id + ": " + std::to_string(p.volume));
-  }
-  return out;
-}
+using testing::sharedPairs;
 
 // Each kind placed in a turned group, in 3 and 6 mm, pressed and loose: its parts come out with
 // their node path and share no volume.

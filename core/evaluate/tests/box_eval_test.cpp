@@ -14,37 +14,13 @@
 namespace varkel {
 namespace {
 
+using testing::evaluate;
+using testing::Evaluated;
 using testing::Model;
+using testing::plywood;
+using testing::sharedPairs;
 
-Json plywood(double thickness) {
-  Json m = materialPreset("ply-3");
-  m["id"] = "ply-" + std::to_string(static_cast<int>(thickness));
-  m["thickness"] = thickness;
-  return m;
-}
-
-struct Evaluated {
-  Assembly assembly;
-  std::vector<std::string> problems;
-};
-
-Evaluated evaluate(const Document& doc) {
-  Evaluated out;
-  EvaluateOptions options;
-  options.onProblem = [&](const ProblemReport& p) { out.problems.push_back(p.text); };
-  out.assembly = evaluateDocument(doc, options);
-  return out;
-}
-
-Json boxSource(Json params) { return Json{{"kind", "box"}, {"params", std::move(params)}}; }
-
-std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
-  std::vector<std::string> out;
-  for (const SharedPair& p : checkAssembly(parts).shared) {
-    out.push_back(parts[p.a]->id + " + " + parts[p.b]->id + ": " + std::to_string(p.volume));
-  }
-  return out;
-}
+Json boxSource(Json params) { return testing::generatorSource("box", std::move(params)); }
 
 TEST(BoxEvaluation, PlacedBoxesPassTheOracle) {
   for (const char* lid : {"none", "fixed", "tray", "sliding", "hinged", "pivot"}) {

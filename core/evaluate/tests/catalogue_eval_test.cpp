@@ -19,21 +19,14 @@ namespace {
 
 using testing::Model;
 
-struct Evaluated {
-  Assembly assembly;
-  std::vector<std::string> problems;
-};
+using testing::Evaluated;
 
 Evaluated evaluateSource(const std::string& name, const Json& source,
                          const char* material = "ply-3", double clearance = 0.1) {
   Model m;
   m.doc = newDocument(materialPreset(material), Json{{"clearance", clearance}}, "Catálogo");
   m.add(makeShapeNode(name, source));
-  Evaluated out;
-  EvaluateOptions options;
-  options.onProblem = [&](const ProblemReport& p) { out.problems.push_back(p.text); };
-  out.assembly = evaluateDocument(m.doc, options);
-  return out;
+  return testing::evaluate(m.doc);
 }
 
 TEST(CatalogueEvaluation, EveryBuiltEntryEvaluatesCleanly) {

@@ -1,13 +1,16 @@
-// Small documents shared by the evaluation tests and the layers above it.
+// Small documents shared by the evaluation tests and the layers above it, and their evaluation
+// through the assembly oracle.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "evaluate/evaluation.h"
 #include "kernel/geometry_json.h"
 #include "model/document.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
+#include "part/assembly_check.h"
 
 namespace varkel::testing {
 
@@ -29,5 +32,39 @@ struct Model {
     return node->id();
   }
 };
+
+// Plywood of the given thickness, with an id that names it.
+inline Json plywood(double thickness) {
+  Json m = materialPreset("ply-3");
+  m["id"] = "ply-" + std::to_string(static_cast<int>(thickness));
+  m["thickness"] = thickness;
+  return m;
+}
+
+inline Json generatorSource(const char* kind, Json params = Json::object()) {
+  return Json{{"kind", kind}, {"params", std::move(params)}};
+}
+
+struct Evaluated {
+  Assembly assembly;
+  std::vector<std::string> problems;
+};
+
+inline Evaluated evaluate(const Document& doc) {
+  Evaluated out;
+  EvaluateOptions options;
+  options.onProblem = [&](const ProblemReport& p) { out.problems.push_back(p.text); };
+  out.assembly = evaluateDocument(doc, options);
+  return out;
+}
+
+// "a + b: volume" for every pair of parts the assembly oracle finds sharing volume.
+inline std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
+  std::vector<std::string> out;
+  for (const SharedPair& p : checkAssembly(parts).shared) {
+    out.push_back(parts[p.a]->id + " + " + parts[p.b]->id + ": " + std::to_string(p.volume));
+  }
+  return out;
+}
 
 }  // namespace varkel::testing

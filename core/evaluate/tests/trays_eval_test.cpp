@@ -15,39 +15,12 @@
 namespace varkel {
 namespace {
 
+using testing::evaluate;
+using testing::Evaluated;
+using testing::generatorSource;
 using testing::Model;
-
-Json plywood(double thickness) {
-  Json m = materialPreset("ply-3");
-  m["id"] = "ply-" + std::to_string(static_cast<int>(thickness));
-  m["thickness"] = thickness;
-  return m;
-}
-
-struct Evaluated {
-  Assembly assembly;
-  std::vector<std::string> problems;
-};
-
-Evaluated evaluate(const Document& doc) {
-  Evaluated out;
-  EvaluateOptions options;
-  options.onProblem = [&](const ProblemReport& p) { out.problems.push_back(p.text); };
-  out.assembly = evaluateDocument(doc, options);
-  return out;
-}
-
-Json source(const char* kind, Json params = Json::object()) {
-  return Json{{"kind", kind}, {"params", std::move(params)}};
-}
-
-std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
-  std::vector<std::string> out;
-  for (const SharedPair& p : checkAssembly(parts).shared) {
-    out.push_back(parts[p.a]->id + " + " + parts[p.b]->id + ": " + std::to_string(p.volume));
-  }
-  return out;
-}
+using testing::plywood;
+using testing::sharedPairs;
 
 TEST(TraysEvaluation, PlacedGeneratorsPassTheOracle) {
   for (double t : {3.0, 6.0}) {
@@ -58,14 +31,15 @@ TEST(TraysEvaluation, PlacedGeneratorsPassTheOracle) {
       // All four side by side in a group turned a quarter about z.
       std::string group =
           m.add(makeGroupNode("Depósito", makeFrame({900, 20, 10}, {0, 1, 0}, {0, 0, 1})));
-      std::string tray = m.add(makeShapeNode("Bandeja", source("tray")), group);
-      m.add(makeShapeNode("Estante", source("storage-rack"),
+      std::string tray = m.add(makeShapeNode("Bandeja", generatorSource("tray")), group);
+      m.add(makeShapeNode("Estante", generatorSource("storage-rack"),
                           makeFrame({0, 200, 0}, {1, 0, 0}, {0, 0, 1})),
             group);
-      m.add(makeShapeNode("Cajonera", source("drawer-rack"),
+      m.add(makeShapeNode("Cajonera", generatorSource("drawer-rack"),
                           makeFrame({0, 400, 0}, {1, 0, 0}, {0, 0, 1})),
             group);
-      m.add(makeShapeNode("Casa", source("house"), makeFrame({0, 600, 0}, {1, 0, 0}, {0, 0, 1})),
+      m.add(makeShapeNode("Casa", generatorSource("house"),
+                          makeFrame({0, 600, 0}, {1, 0, 0}, {0, 0, 1})),
             group);
       Evaluated e = evaluate(m.doc);
       EXPECT_EQ(e.problems, std::vector<std::string>{});
@@ -89,28 +63,30 @@ TEST(TraysEvaluation, NoticesAndFailures) {
     std::vector<std::string> problems;
   };
   for (const Case& c : std::vector<Case>{
-           {source("tray", Json{{"rimWidth", 60}}),
+           {generatorSource("tray", Json{{"rimWidth", 60}}),
             10,
             {"«Pieza»: el borde va de 9 a 49.0 mm en esta bandeja: quedó en 49.0"}},
-           {source("tray", Json{{"height", 5}}), 0, {"«Pieza»: un alto de 5 mm no deja bandeja"}},
-           {source("tray", Json{{"fingerWidth", 0}}),
+           {generatorSource("tray", Json{{"height", 5}}),
+            0,
+            {"«Pieza»: un alto de 5 mm no deja bandeja"}},
+           {generatorSource("tray", Json{{"fingerWidth", 0}}),
             0,
             {"«Pieza»: el ancho de diente debe ser mayor que cero"}},
-           {source("storage-rack", Json{{"levels", 12}, {"depth", 40}}),
+           {generatorSource("storage-rack", Json{{"levels", 12}, {"depth", 40}}),
             15,
             {"«Pieza»: 879 mm de alto con 40 de fondo no para en pie: sin trasera, el fondo es lo "
              "unico que lo sostiene"}},
-           {source("storage-rack", Json{{"levels", 0}}),
+           {generatorSource("storage-rack", Json{{"levels", 0}}),
             0,
             {"«Pieza»: un estante necesita al menos un nivel, y en numero entero"}},
-           {source("drawer-rack", Json{{"drawers", 12}, {"drawerDepth", 40}}),
+           {generatorSource("drawer-rack", Json{{"drawers", 12}, {"drawerDepth", 40}}),
             2 + 13 + 60,
             {"«Pieza»: 837 mm de alto con 40 de fondo no para en pie: sin trasera, el fondo es lo "
              "unico que lo sostiene"}},
-           {source("drawer-rack", Json{{"sideClearance", 6}}),
+           {generatorSource("drawer-rack", Json{{"sideClearance", 6}}),
             0,
             {"«Pieza»: 6 mm de holgura por lado no es un ajuste: el cajon baila"}},
-           {source("house", Json{{"roofRise", 6}}),
+           {generatorSource("house", Json{{"roofRise", 6}}),
             0,
             {"«Pieza»: la cumbrera sube muy poco (6); el techo queda casi plano y las lengüetas no "
              "agarran"}},
@@ -127,8 +103,8 @@ TEST(TraysEvaluation, NoticesAndFailures) {
 
 TEST(TraysEvaluation, FlatRoofsWarn) {
   Model m;
-  m.add(makeShapeNode("Casa", source("house")));
-  m.add(makeShapeNode("Galpón", source("house", Json{{"width", 300}, {"roofRise", 30}})));
+  m.add(makeShapeNode("Casa", generatorSource("house")));
+  m.add(makeShapeNode("Galpón", generatorSource("house", Json{{"width", 300}, {"roofRise", 30}})));
   const std::vector<std::string> warnings = documentWarnings(m.doc);
   // The default house's pitch is 32.7°; 30 over 150 is 11.3°.
   EXPECT_EQ(warnings.back(),
