@@ -5,6 +5,8 @@
 
 #include "generators/axle_pin.h"
 #include "generators/box.h"
+#include "generators/flex.h"
+#include "generators/flex_box.h"
 #include "generators/gears.h"
 #include "generators/house.h"
 #include "generators/laminated_wheel.h"
@@ -25,8 +27,8 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "storage-rack", .build = buildRack},
       {.kind = "drawer-rack", .build = buildDrawerRack},
       {.kind = "house", .build = buildHouse, .fingerWidth = kHouseFingerWidth},
-      {.kind = "flex"},
-      {.kind = "flex-box"},
+      {.kind = "flex", .build = buildFlex},
+      {.kind = "flex-box", .build = buildFlexBox},
       {.kind = "sliding-lid", .build = buildSlidingLid},
       {.kind = "t-lid", .build = buildTLid},
       {.kind = "stepped-lid", .build = buildSteppedLid},
