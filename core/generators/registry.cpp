@@ -10,13 +10,16 @@
 #include "generators/gears.h"
 #include "generators/house.h"
 #include "generators/laminated_wheel.h"
+#include "generators/panel_tube.h"
 #include "generators/primitives.h"
 #include "generators/racks.h"
+#include "generators/rib.h"
 #include "generators/sliding_lid.h"
 #include "generators/stepped_lid.h"
 #include "generators/t_lid.h"
 #include "generators/tire_wheel.h"
 #include "generators/tray.h"
+#include "generators/waffle.h"
 
 namespace varkel {
 
@@ -32,9 +35,9 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "sliding-lid", .build = buildSlidingLid},
       {.kind = "t-lid", .build = buildTLid},
       {.kind = "stepped-lid", .build = buildSteppedLid},
-      {.kind = "rib"},
-      {.kind = "faceted-tube"},
-      {.kind = "waffle"},
+      {.kind = "rib", .build = buildRib},
+      {.kind = "faceted-tube", .build = buildPanelTube},
+      {.kind = "waffle", .build = buildWaffle},
       {.kind = "laminated-wheel", .build = buildLaminatedWheelParts},
       {.kind = "tire-wheel", .build = buildTireWheelParts},
       {.kind = "axle", .build = buildAxleParts},
