@@ -33,6 +33,10 @@ BendSurface drawnSurface(const Json& surface, double thickness, bool* withFace) 
   BendSurface out;
   out.kind = "spine";
   out.guide = Guide{traceWithRadii(sketch, options).ring, sketch.closed};
+  if (out.guide.points.size() > kMaxGuidePoints) {
+    throw SpineError("la guia tiene " + jsNumber(double(out.guide.points.size())) +
+                     " puntos y el maximo es " + jsNumber(double(kMaxGuidePoints)));
+  }
   const Json* face = member(surface, "face");
   const std::string side = face && face->is_string() ? face->get<std::string>() : "";
   *withFace = side == "outer" || side == "center" || side == "inner";

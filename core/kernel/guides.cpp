@@ -248,8 +248,13 @@ Guide insetGuide(const Guide& guide, double distance) {
   Guide g = guide;
   if (signedArea(g.points) > 0) std::reverse(g.points.begin(), g.points.end());
   if (distance == 0 || g.points.size() < 2) return g;
-  // Each pass drops one point, so the loop ends.
-  while (true) {
+  // Each pass drops one point, so the loop ends; a line that folds at a great many places is
+  // refused rather than walked once per fold.
+  for (int pass = 0;; ++pass) {
+    if (pass > kMaxInsetFolds) {
+      throw SpineError("la guia se pliega en mas de " + jsNumber(kMaxInsetFolds) +
+                       " tramos para ese espesor: simplificala");
+    }
     const std::vector<Vec2> off = offsetGuide(g, -distance);
     const size_t segments = segmentCountOf(g.points.size(), g.closed);
     std::optional<size_t> fold;

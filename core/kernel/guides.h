@@ -59,7 +59,11 @@ struct GuideRadius {
 // The smallest radius of the guide and whether it has a sharp corner; nothing when it never turns.
 std::optional<GuideRadius> guideMinRadius(const Guide& guide);
 
+// Most folding segments an inset drops before it gives up.
+inline constexpr int kMaxInsetFolds = 2000;
+
 // The guide turned clockwise and offset inward by the distance, dropping segments that would fold.
+// Throws SpineError past kMaxInsetFolds folds.
 Guide insetGuide(const Guide& guide, double distance);
 
 // The smallest radius at the vertices within [a, b] of the guide offset by `distance`; infinite

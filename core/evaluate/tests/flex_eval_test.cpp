@@ -43,8 +43,8 @@ double distanceToPath(Vec2 p, const std::vector<Vec2>& path, bool closed) {
 
 Json roundedSketch() {
   Json nodes = Json::array();
-  for (auto [x, y, r] : {std::tuple{60, 0, 0}, {0, 0, 15}, {0, 70, 15}, {120, 70, 15},
-                         {120, 0, 15}}) {
+  for (auto [x, y, r] :
+       {std::tuple{60, 0, 0}, {0, 0, 15}, {0, 70, 15}, {120, 70, 15}, {120, 0, 15}}) {
     Json node{{"at", {{"x", x}, {"y", y}}}, {"kind", "corner"}};
     if (r > 0) node["radius"] = r;
     nodes.push_back(node);
@@ -97,11 +97,10 @@ TEST(WaffleEvaluation, PartsInterlockInTheDocument) {
   for (double clearance : {0.0, 0.2}) {
     Model m;
     m.doc = newDocument(materialPreset("ply-3"), Json{{"clearance", clearance}}, "Waffle");
-    m.add(makeShapeNode("Casco", Json{{"kind", "waffle"},
-                                      {"params", {{"profile", profile},
-                                                  {"width", 90},
-                                                  {"along", 3},
-                                                  {"across", 4}}}}));
+    m.add(makeShapeNode(
+        "Casco",
+        Json{{"kind", "waffle"},
+             {"params", {{"profile", profile}, {"width", 90}, {"along", 3}, {"across", 4}}}}));
     const Evaluated e = evaluate(m.doc);
     EXPECT_TRUE(e.problems.empty()) << e.problems.front();
     EXPECT_EQ(e.assembly.parts.size(), 7u);

@@ -152,6 +152,15 @@ TEST(Guides, InsetTurnsClockwiseAndDropsFolds) {
   EXPECT_LT(cleaned.points.size(), notched.points.size());
   EXPECT_TRUE(guideProblems(Guide{cleaned.points, true}, 0.1).empty());
   for (Vec2 p : cleaned.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  // A comb of thousands of thin teeth is refused instead of dropping them one pass at a time.
+  Guide comb{{}, true};
+  for (int k = 0; k < 2100; ++k) {
+    comb.points.insert(comb.points.end(),
+                       {{4.0 * k, 0}, {4.0 * k, 10}, {4.0 * k + 1, 10}, {4.0 * k + 1, 0}});
+  }
+  comb.points.push_back({4.0 * 2100, -20});
+  comb.points.push_back({0, -20});
+  EXPECT_THROW(insetGuide(comb, 3), SpineError);
   // Nothing to inset: only turned.
   EXPECT_LT(signedArea(insetGuide(square(10), 0).points), 0);
 }
