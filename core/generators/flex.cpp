@@ -241,7 +241,7 @@ std::vector<std::string> flexWarnings(const Json& params, const MaterialInfo& ma
   std::optional<double> smallest;
   if (s.kind == "cylinder" || s.kind == "cone") {
     const double r = s.kind == "cylinder" ? s.radius : std::min(s.radius0, s.radius1);
-    if (r < 3 * t) {
+    if (r > 0 && r < 3 * t) {
       const double e = (1 - k) * t / (r + k * t) * 100;
       out.push_back("el radio interior (" + jsNumber(r) +
                     " mm) es menor que tres espesores: la cara externa se estira " +

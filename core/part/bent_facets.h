@@ -15,4 +15,8 @@ inline constexpr double kDefaultFacetStep = 4;
 // the bent part sits; nothing for a flat part or one whose bend cannot be read.
 std::vector<FlatPartPtr> bentFacetParts(const FlatPart& part);
 
+// The outer ring of a bent part sampled every 2 mm and carried through its bend at both faces,
+// in world space; nothing for a flat part or one whose bend cannot be read.
+std::vector<Vec3> bentOutlinePoints(const FlatPart& part);
+
 }  // namespace varkel

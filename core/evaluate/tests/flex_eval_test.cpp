@@ -89,6 +89,17 @@ TEST(CurvedWall, StandsOnTheDrawnLine) {
   }
 }
 
+TEST(FlexBoxEvaluation, AssemblyMeasuresTheBentWall) {
+  Model m;
+  m.add(makeShapeNode("Caja", Json{{"kind", "flex-box"}, {"params", Json::object()}}));
+  const Evaluated e = evaluate(m.doc);
+  EXPECT_TRUE(e.problems.empty()) << e.problems.front();
+  // The plates stick out 4 mm round the 180 × 110 wall; 70 tall with its lid.
+  EXPECT_NEAR(e.assembly.size.x, 188, 1e-6);
+  EXPECT_NEAR(e.assembly.size.y, 118, 1e-6);
+  EXPECT_NEAR(e.assembly.size.z, 70, 1e-6);
+}
+
 TEST(WaffleEvaluation, PartsInterlockInTheDocument) {
   Json profile = Json::array();
   for (auto [x, y] : {std::pair{0, 0}, {160, 0}, {160, 40}, {80, 90}, {0, 40}}) {
