@@ -10,6 +10,7 @@
 #include "kernel/region_ops.h"
 #include "kernel/sketch_json.h"
 #include "kernel/sketch_trace.h"
+#include "model/param_forms.h"
 #include "support/errors.h"
 #include "support/js_number.h"
 
@@ -121,9 +122,7 @@ FlexSetup readFlexSetup(const Json& params, const MaterialInfo& material) {
   const Json* pattern = member(params, "pattern");
   setup.pattern = hingePatternFromJson(pattern);
   setup.patternRecord =
-      pattern && pattern->is_object()
-          ? *pattern
-          : Json{{"family", "recta"}, {"pitch", 4}, {"bridge", 3}, {"slits", 3}, {"margin", 4}};
+      pattern && pattern->is_object() ? *pattern : hingePatternPreset("recta").value();
   const Json* zones = member(params, "slitZones");
   setup.curvesOnly = withFace && !setup.solid && zones && zones->is_string() &&
                      zones->get<std::string>() == "curves";

@@ -58,13 +58,9 @@ bool measurable(const BoxParams& p) {
 const std::string kMeasures = "las medidas de la caja flexible tienen que ser numeros de hasta " +
                               jsNumber(kMaxBendExtent) + " mm";
 
-struct Interval2 {
-  double a, b;
-};
-
 // Arc lengths not in any zone, within [0, L].
-std::vector<Interval2> straightStretches(const std::vector<ArcInterval>& zones, double L) {
-  std::vector<Interval2> out;
+std::vector<ArcInterval> straightStretches(const std::vector<ArcInterval>& zones, double L) {
+  std::vector<ArcInterval> out;
   double at = 0;
   for (const ArcInterval& z : zones) {
     if (z.a > at) out.push_back({at, z.a});
@@ -74,9 +70,9 @@ std::vector<Interval2> straightStretches(const std::vector<ArcInterval>& zones, 
   return out;
 }
 
-std::vector<Interval2> tabsOn(const std::vector<Interval2>& stretches) {
-  std::vector<Interval2> tabs;
-  for (const Interval2& s : stretches) {
+std::vector<ArcInterval> tabsOn(const std::vector<ArcInterval>& stretches) {
+  std::vector<ArcInterval> tabs;
+  for (const ArcInterval& s : stretches) {
     const double usable = (s.b - kTabInset) - (s.a + kTabInset);
     if (usable < kMinStretch / 2) continue;
     const int n = std::max(1, static_cast<int>(std::floor(usable / kTabPitch)));
@@ -90,10 +86,10 @@ std::vector<Interval2> tabsOn(const std::vector<Interval2>& stretches) {
   return tabs;
 }
 
-Ring wallOutline(const std::vector<Interval2>& tabs, double L, double d, double t, bool lid) {
+Ring wallOutline(const std::vector<ArcInterval>& tabs, double L, double d, double t, bool lid) {
   Ring ring{{0, 0}};
   if (lid) {
-    for (const Interval2& e : tabs) {
+    for (const ArcInterval& e : tabs) {
       ring.insert(ring.end(), {{e.a, 0}, {e.a, -t}, {e.b, -t}, {e.b, 0}});
     }
   }
@@ -196,7 +192,7 @@ std::vector<FlatPartPtr> flexBox(const Json& raw, const MaterialInfo& material,
   const double L = developedLength(setup.bend), n = setup.bend.neutral();
   const std::vector<ArcInterval> zones =
       slitZones(setup.bend.surface.guide, n, {setup.pattern.pitch, 0, 3 * t});
-  const std::vector<Interval2> tabs = tabsOn(straightStretches(zones, L));
+  const std::vector<ArcInterval> tabs = tabsOn(straightStretches(zones, L));
 
   std::vector<Region> pieces =
       cutPanel(wallOutline(tabs, L, d, t, p.lid), {Feature{"subtract", cuts.cuts.closed, {}}});
@@ -224,7 +220,7 @@ std::vector<FlatPartPtr> flexBox(const Json& raw, const MaterialInfo& material,
   // Each slot is the tab's footprint where the rigid wall stands, grown by half the clearance.
   const double g = fit.clearance / 2;
   std::vector<Ring> slots;
-  for (const Interval2& e : tabs) {
+  for (const ArcInterval& e : tabs) {
     Ring slot;
     for (auto [x, depth] :
          {std::pair{e.a - g, -g}, {e.b + g, -g}, {e.b + g, t + g}, {e.a - g, t + g}}) {

@@ -9,6 +9,7 @@
 #include "generators/param_read.h"
 #include "joinery/crossings.h"
 #include "kernel/geometry_json.h"
+#include "kernel/region_ops.h"
 #include "support/errors.h"
 #include "support/js_number.h"
 
@@ -116,11 +117,30 @@ WaffleResult waffleParts(const Json& params, const MaterialInfo& material, const
     }
   }
 
-  // Slots where each pair crosses, gathered per part and cut at once.
+  // Slots where each pair crosses, gathered per part and cut at once. A crossing is laid out on
+  // one stretch of material of each plate: a profile meets a section only where the section
+  // stands, so it is cut down to the section's height first, or a silhouette crossed twice
+  // (around a hole, over a notch) would lay the slot on the other stretch.
+  auto facing = [&](size_t profile, size_t section) {
+    const Bounds2 span = regionBounds(parts[section]->nominal);
+    const Vec2 middle{frameToWorld(parts[section]->frame, {0, 0}, t / 2).x,
+                      (span.minY + span.maxY) / 2};
+    auto near = std::make_shared<FlatPart>(*parts[profile]);
+    for (Region& r : intersection(
+             {parts[profile]->nominal},
+             {makeRegion(rectRingCorners(box.minX - 1, span.minY, box.maxX + 1, span.maxY))})) {
+      if (pointInRing(r.outer, middle)) near->nominal = std::move(r);
+    }
+    return near;
+  };
+  const size_t profiles = static_cast<size_t>(along);
   std::map<size_t, Feature> slots;
   for (size_t i = 0; i < parts.size(); ++i) {
     for (size_t j = i + 1; j < parts.size(); ++j) {
-      std::optional<CrossLayout> cross = crossLayout(*parts[i], *parts[j], {fit.clearance});
+      const bool crosses = i < profiles && j >= profiles;
+      std::optional<CrossLayout> cross =
+          crosses ? crossLayout(*facing(i, j), *parts[j], {fit.clearance})
+                  : crossLayout(*parts[i], *parts[j], {fit.clearance});
       if (!cross) continue;
       for (auto [index, slot] : {std::pair{i, &cross->slotA}, {j, &cross->slotB}}) {
         Feature& f = slots.try_emplace(index, Feature{"subtract", {}, std::nullopt}).first->second;

@@ -161,19 +161,28 @@ TEST(Waffle, SlotsInterlockThroughTheOracle) {
 }
 
 TEST(Waffle, ProblemsAndRefusals) {
-  // A U-shaped silhouette: the middle section falls in the gap, the side ones split in two.
-  Json u = rectangleWaffle(1, 1);
+  // A plate with a window: the section through the window comes out in two, lettered.
+  Json framed = rectangleWaffle(1, 1);
+  framed["holes"] = Json::array(
+      {Json::parse(R"([{"x":20,"y":20},{"x":180,"y":20},{"x":180,"y":80},{"x":20,"y":80}])")});
+  const WaffleResult split = waffleParts(framed, plywood(3), {0.1, {}});
+  EXPECT_TRUE(split.problems.empty()) << split.problems.front();
+  ASSERT_EQ(split.parts.size(), 3u);
+  EXPECT_EQ(partById(split.parts, "seccion1a").label, "S1a");
+  EXPECT_EQ(partById(split.parts, "seccion1b").label, "S1b");
+  EXPECT_NEAR(regionBounds(partById(split.parts, "seccion1a").nominal).maxY, 20, 1e-9);
+  EXPECT_EQ(partById(split.parts, "perfil1").nominal.holes.size(), 1u);
+  EXPECT_EQ(sharedPairs(split.parts), std::vector<std::string>{});
+  // A U: the section crosses both arms at the same height, each its own piece.
+  Json u = rectangleWaffle(2, 3);
   u["profile"] = Json::array();
   for (auto [x, y] :
        {std::pair{0, 0}, {90, 0}, {90, 60}, {60, 60}, {60, 20}, {30, 20}, {30, 60}, {0, 60}}) {
     u["profile"].push_back(Json{{"x", x}, {"y", y}});
   }
-  const WaffleResult gap = waffleParts(u, plywood(3), {0.1, {}});
-  EXPECT_EQ(gap.parts.size(), 2u);
-  EXPECT_EQ(partById(gap.parts, "seccion1").label, "S1");
-  u["across"] = 3;
-  const WaffleResult split = waffleParts(u, plywood(3), {0.1, {}});
-  EXPECT_EQ(partById(split.parts, "seccion2").nominal.outer.size() > 0, true);
+  const WaffleResult arms = waffleParts(u, plywood(3), {0.2, {}});
+  EXPECT_TRUE(arms.problems.empty()) << arms.problems.front();
+  EXPECT_EQ(sharedPairs(arms.parts), std::vector<std::string>{});
   // A silhouette too narrow for the sections: nothing to cross.
   Json narrow = rectangleWaffle(1, 1);
   narrow["profile"] = Json::parse(R"([{"x":0,"y":0},{"x":10,"y":0},{"x":10,"y":3},{"x":0,"y":3}])");
