@@ -111,6 +111,50 @@ TEST(Rib, ProblemsAndRefusals) {
             "entre las aletas a 0 y 60 grados quedan 0.40 mm de material, menos de dos espesores");
 }
 
+// A fin plate standing in the rib's slot at that angle: its mid-plane through the fin's line at
+// the rib's mid-plane, as the slot width assumes.
+FlatPartPtr finPlate(double angle, double dihedral, double t, double from, double to) {
+  const Vec3 f{std::cos(angle), std::sin(angle), 0};
+  const Vec3 side{-std::sin(angle), std::cos(angle), 0};
+  const Vec3 rise = add3(scale3(side, std::cos(dihedral)), Vec3{0, 0, std::sin(dihedral)});
+  const Vec3 n = normalize3(cross3(f, rise));
+  const Vec3 origin = sub3(Vec3{0, 0, t / 2}, scale3(n, t / 2));
+  auto fin = std::make_shared<FlatPart>();
+  fin->id = "aleta";
+  fin->thickness = t;
+  fin->nominal = makeRegion(rectRingCorners(from, -15, to, 15));
+  fin->frame = makeFrame(origin, f, n);
+  return fin;
+}
+
+TEST(Rib, FinsSitInTheirSlots) {
+  for (double t : {3.0, 6.0}) {
+    for (double clearance : {0.0, 0.2}) {
+      for (double dihedral : {kPi / 2, kPi / 3}) {
+        SCOPED_TRACE(std::to_string(t) + " mm, clearance " + std::to_string(clearance) +
+                     ", dihedral " + std::to_string(dihedral));
+        Json params = ribParams(4, 14, 20);
+        for (Json& fin : params["fins"]) fin["dihedral"] = dihedral;
+        const FlatPartPtr rib = ribComponent(params, plywood(t), {clearance, {}}).parts[0];
+        const FlatPartPtr fin = finPlate(kPi / 2, dihedral, t, 14.5, 33.5);
+        const std::vector<FlatPartPtr> parts{rib, fin};
+        EXPECT_EQ(sharedPairs(parts), std::vector<std::string>{});
+        // Sideways in the rib's plane the fin has half the clearance each way. A tilted fin only
+        // touches along its edges, so it is pushed a little further to be felt.
+        if (dihedral == kPi / 2) {
+          testing::expectPlay(parts, "aleta", "costilla", {1, 0, 0}, clearance / 2);
+        } else {
+          for (double sign : {-1.0, 1.0}) {
+            const double push = sign * (clearance / 2 + 0.1);
+            EXPECT_GT(sharedVolume(testing::movedBy(*fin, {push, 0, 0}), *rib),
+                      kSharedVolumeTolerance);
+          }
+        }
+      }
+    }
+  }
+}
+
 Json rectangleWaffle(int along, int across, double width = 60) {
   Json profile = Json::array();
   for (auto [x, y] : {std::pair{0, 0}, {200, 0}, {200, 100}, {0, 100}}) {
