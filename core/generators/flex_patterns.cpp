@@ -49,7 +49,8 @@ struct Layout {
 };
 Layout layoutOf(const HingePanel& panel, const HingePattern& p) {
   Layout l;
-  l.slits = static_cast<int>(p.slits);
+  // Counted only once checked: a count that is not a small whole number lays no slit.
+  l.slits = p.slits >= 1 && p.slits <= kMaxHingeSlits ? static_cast<int>(p.slits) : 0;
   l.P = (panel.width - p.bridge) / p.slits;
   l.S = l.P - p.bridge;
   return l;
@@ -200,8 +201,8 @@ PatternCuts patternCuts(const HingePanel& panel, const HingePattern& p, const Cu
       if (a <= 1e-6) a = -o.overrun;
       if (b >= W - 1e-6) b = W + o.overrun;
       if (p.family == "onda") {
-        const int segments =
-            std::max(2, static_cast<int>(std::ceil((b - a) / (p.wavelength / kWaveSamples))));
+        const int segments = static_cast<int>(
+            std::clamp(std::ceil((b - a) / (p.wavelength / kWaveSamples)), 2.0, 100000.0));
         Polyline wave;
         for (int i = 0; i <= segments; ++i) {
           const double y = a + (b - a) * i / segments;
