@@ -358,7 +358,20 @@ def build_rows():
                          ("wheel", {"lugs": 1e9, "spokes": 1e9}),
                          ("laminated-wheel", {"layers": 1e9, "lugs": 1e9, "rimHoles": 1e9}),
                          ("sliding-lid", {"openingWidth": "ancho"}),
-                         ("frame", {"width": float("1e308"), "border": 0})]:
+                         ("frame", {"width": float("1e308"), "border": 0}),
+                         ("flex-box", {"pattern": {"slits": 1e9, "pitch": 1e-9}}),
+                         ("flex-box", {"width": 1e308, "radius": "x"}),
+                         ("flex", {"width": 50, "surface": {"kind": "cone", "radius0": 30,
+                                                            "radius1": 30.000001, "angle": 3}}),
+                         ("flex", {"width": 50, "pattern": {"pitch": 1e-9},
+                                   "surface": {"kind": "cylinder", "radius": 1e300, "angle": 6}}),
+                         ("flex", {"width": 50, "surface": {"kind": "spine", "guide": {
+                             "points": [{"x": 0, "y": 0}] * 5000 + [{"x": 1, "y": "y"}]}}}),
+                         ("rib", {"fins": [{"angle": 0, "dihedral": 3.14159265}] * 100000}),
+                         ("rib", {"radius": 1e308, "slotStart": -1e308, "fins": [{"angle": "x"}]}),
+                         ("waffle", {"along": 1e9, "across": 1e9, "width": 400, "profile": [
+                             {"x": 0, "y": 0}, {"x": 90, "y": 0}, {"x": 0, "y": 60}]}),
+                         ("faceted-tube", {"count": 1e9, "diameter": 1e308})]:
         made(f"{kind} {json.dumps(params)[:40]}",
              model([shape("s2", {"kind": kind, "params": params})],
                    material=dict(PLY3, sheet={"width": 2000, "height": 2000, "margin": 5})),

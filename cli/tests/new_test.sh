@@ -56,6 +56,18 @@ for id in tapa-t tapa-escalonada; do
               process.exit(r.assembly.parts.length === 1 && r.assembly.parts[0].lidPivot ? 0 : 1)"
   then ok; else fail "$id evaluates to its lid: $(head -c 600 "$tmp/$id.json")"; fi
 done
+# The flex box: base, the bent slit wall and the lid; the rib is one slotted disc; the panel tube
+# twelve panels.
+if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/caja-flexible.json', 'utf8'));
+            const ids = r.assembly.parts.map(p => p.id.split('/').pop()).join(',');
+            const wall = r.assembly.parts[1];
+            process.exit(ids === 'base,pared,tapa' && wall.bend && wall.bend.surface.kind === 'spine' ? 0 : 1)"
+then ok; else fail "caja-flexible evaluates to its three parts: $(head -c 600 "$tmp/caja-flexible.json")"; fi
+if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/costilla.json', 'utf8'));
+            const t = JSON.parse(require('fs').readFileSync('$tmp/tubo-paneles.json', 'utf8'));
+            process.exit(r.assembly.parts.length === 1 && r.assembly.parts[0].label === 'COSTILLA' &&
+                         t.assembly.parts.length === 12 ? 0 : 1)"
+then ok; else fail "costilla and tubo-paneles: $(head -c 600 "$tmp/costilla.json")"; fi
 model_check "engranaje" "shape.name === 'Engranaje' && m.doc.name === 'Engranaje' && p.teeth === 16" \
   "$tmp/engranaje.varkel"
 if node -e "const r = JSON.parse(require('fs').readFileSync('$tmp/engranaje.json', 'utf8'));

@@ -19,6 +19,7 @@
 #include "model/part_paths.h"
 #include "model/tree_ops.h"
 #include "model/validate.h"
+#include "part/bent_facets.h"
 #include "support/errors.h"
 #include "support/js_number.h"
 #include "support/text.h"
@@ -465,15 +466,22 @@ Vec3 assemblySize(const std::vector<FlatPartPtr>& parts) {
   if (parts.empty()) return {0, 0, 0};
   const double inf = std::numeric_limits<double>::infinity();
   Vec3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+  auto take = [&](Vec3 w) {
+    lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
+    hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+  };
   for (const FlatPartPtr& p : parts) {
     Bounds2 b = ringBounds(p->nominal.outer);
     if (p->nominal.outer.empty()) continue;
+    // A bent part takes the room of its bent shape, not of its flat blank.
+    if (std::vector<Vec3> bent = bentOutlinePoints(*p); !bent.empty()) {
+      for (Vec3 w : bent) take(w);
+      continue;
+    }
     for (double x : {b.minX, b.maxX}) {
       for (double y : {b.minY, b.maxY}) {
         for (double d : {0.0, p->thickness}) {
-          Vec3 w = frameToWorld(p->frame, {x, y}, d);
-          lo = {std::min(lo.x, w.x), std::min(lo.y, w.y), std::min(lo.z, w.z)};
-          hi = {std::max(hi.x, w.x), std::max(hi.y, w.y), std::max(hi.z, w.z)};
+          take(frameToWorld(p->frame, {x, y}, d));
         }
       }
     }

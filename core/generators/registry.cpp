@@ -5,16 +5,21 @@
 
 #include "generators/axle_pin.h"
 #include "generators/box.h"
+#include "generators/flex.h"
+#include "generators/flex_box.h"
 #include "generators/gears.h"
 #include "generators/house.h"
 #include "generators/laminated_wheel.h"
+#include "generators/panel_tube.h"
 #include "generators/primitives.h"
 #include "generators/racks.h"
+#include "generators/rib.h"
 #include "generators/sliding_lid.h"
 #include "generators/stepped_lid.h"
 #include "generators/t_lid.h"
 #include "generators/tire_wheel.h"
 #include "generators/tray.h"
+#include "generators/waffle.h"
 
 namespace varkel {
 
@@ -25,14 +30,14 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "storage-rack", .build = buildRack},
       {.kind = "drawer-rack", .build = buildDrawerRack},
       {.kind = "house", .build = buildHouse, .fingerWidth = kHouseFingerWidth},
-      {.kind = "flex"},
-      {.kind = "flex-box"},
+      {.kind = "flex", .build = buildFlex},
+      {.kind = "flex-box", .build = buildFlexBox},
       {.kind = "sliding-lid", .build = buildSlidingLid},
       {.kind = "t-lid", .build = buildTLid},
       {.kind = "stepped-lid", .build = buildSteppedLid},
-      {.kind = "rib"},
-      {.kind = "faceted-tube"},
-      {.kind = "waffle"},
+      {.kind = "rib", .build = buildRib},
+      {.kind = "faceted-tube", .build = buildPanelTube},
+      {.kind = "waffle", .build = buildWaffle},
       {.kind = "laminated-wheel", .build = buildLaminatedWheelParts},
       {.kind = "tire-wheel", .build = buildTireWheelParts},
       {.kind = "axle", .build = buildAxleParts},

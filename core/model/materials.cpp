@@ -51,6 +51,7 @@ MaterialInfo readMaterial(const Json& material) {
   m.kerf = numberOr(member(material, "kerf"), 0);
   m.bendK = numberOr(member(material, "bendK"), 0);
   m.cutSpeed = numberOr(member(material, "cutSpeed"), 0);
+  m.hingeTwist = numberOr(member(material, "hingeTwist"), 0);
   if (const Json* s = member(material, "sheet")) m.sheet = readSheet(*s);
   return m;
 }

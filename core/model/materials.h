@@ -18,6 +18,7 @@ struct SheetSize {
 struct MaterialInfo {
   std::string id, name;
   double thickness = 0, kerf = 0, bendK = 0, cutSpeed = 0;
+  double hingeTwist = 0;  // stiffness of its living hinges, when the material states one
   SheetSize sheet;
 };
 MaterialInfo readMaterial(const Json& material);

@@ -8,6 +8,7 @@
 
 #include "kernel/region_ops.h"
 #include "part/part_box.h"
+#include "part/bent_facets.h"
 
 namespace varkel {
 
@@ -245,23 +246,65 @@ class TiltedPair {
   }
 };
 
-}  // namespace
-
-double partVolume(const FlatPart& part) { return regionArea(part.nominal) * part.thickness; }
-
-double sharedVolume(const FlatPart& a, const FlatPart& b) {
+double flatShared(const FlatPart& a, const FlatPart& b) {
   if (!boxesOverlap(partBox(a), partBox(b))) return 0;
   if (std::fabs(dot3(a.frame.n, b.frame.n)) > 1 - 1e-9) return parallelShared(a, b);
   return TiltedPair(a, b).volume();
 }
 
+// A part as the flat solids it fills: itself, or its facets when it is bent.
+struct Solids {
+  std::vector<FlatPartPtr> pieces;
+  std::vector<Box3> boxes;
+  Box3 box;
+};
+
+Solids solidsOf(const FlatPartPtr& part) {
+  Solids s;
+  s.pieces = bentFacetParts(*part);
+  if (s.pieces.empty()) s.pieces.push_back(part);
+  for (const FlatPartPtr& piece : s.pieces) s.boxes.push_back(partBox(*piece));
+  s.box = s.boxes.front();
+  for (const Box3& b : s.boxes) {
+    s.box.min = {std::min(s.box.min.x, b.min.x), std::min(s.box.min.y, b.min.y),
+                 std::min(s.box.min.z, b.min.z)};
+    s.box.max = {std::max(s.box.max.x, b.max.x), std::max(s.box.max.y, b.max.y),
+                 std::max(s.box.max.z, b.max.z)};
+  }
+  return s;
+}
+
+double solidsShared(const Solids& a, const Solids& b) {
+  double total = 0;
+  for (size_t i = 0; i < a.pieces.size(); ++i) {
+    for (size_t j = 0; j < b.pieces.size(); ++j) {
+      if (!boxesOverlap(a.boxes[i], b.boxes[j])) continue;
+      total += flatShared(*a.pieces[i], *b.pieces[j]);
+    }
+  }
+  return total;
+}
+
+}  // namespace
+
+double partVolume(const FlatPart& part) { return regionArea(part.nominal) * part.thickness; }
+
+double sharedVolume(const FlatPart& a, const FlatPart& b) {
+  if (a.bend.is_null() && b.bend.is_null()) return flatShared(a, b);
+  auto share = [](const FlatPart& p) { return std::make_shared<const FlatPart>(p); };
+  return solidsShared(solidsOf(share(a)), solidsOf(share(b)));
+}
+
 AssemblyCheck checkAssembly(const std::vector<FlatPartPtr>& parts, double tolerance) {
   AssemblyCheck check;
+  std::vector<Solids> solids;
   std::vector<Box3> boxes;
+  solids.reserve(parts.size());
   boxes.reserve(parts.size());
   for (const FlatPartPtr& part : parts) {
     check.totalVolume += partVolume(*part);
-    boxes.push_back(partBox(*part));
+    solids.push_back(solidsOf(part));
+    boxes.push_back(solids.back().box);
   }
   // Sweep along x: a pair is measured only when its boxes overlap.
   std::vector<size_t> order(parts.size());
@@ -273,7 +316,9 @@ AssemblyCheck checkAssembly(const std::vector<FlatPartPtr>& parts, double tolera
       const size_t i = order[oi], j = order[oj];
       if (boxes[j].min.x >= boxes[i].max.x) break;
       if (!boxesOverlap(boxes[i], boxes[j])) continue;
-      const double volume = sharedVolume(*parts[i], *parts[j]);
+      const double volume = solids[i].pieces.size() == 1 && solids[j].pieces.size() == 1
+                                ? flatShared(*solids[i].pieces[0], *solids[j].pieces[0])
+                                : solidsShared(solids[i], solids[j]);
       if (volume > tolerance) check.shared.push_back({std::min(i, j), std::max(i, j), volume});
     }
   }

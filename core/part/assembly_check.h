@@ -17,7 +17,8 @@ double partVolume(const FlatPart& part);
 
 // The volume two parts have in common, each one its outline with holes swept from its frame's
 // plane along n for its thickness. Exact for parallel and for perpendicular plates; plates at any
-// other angle are integrated numerically, within a few parts in a thousand.
+// other angle are integrated numerically, within a few parts in a thousand. A bent part counts as
+// its rigid facets.
 double sharedVolume(const FlatPart& a, const FlatPart& b);
 
 struct SharedPair {
