@@ -197,8 +197,8 @@ struct NestingSet {
 // Every set the benchmark prints figures for.
 inline std::vector<NestingSet> nestingSets() {
   return {
-      {"mixed30", mixedParts(30, 60, 190, 7), plywood()},
-      {"mixed60_small", mixedParts(60, 25, 85, 11), plywood({300, 200, 5})},
+      {"mixed30", mixedParts(30, 60, 220, 7), plywood()},
+      {"mixed60_small", mixedParts(60, 25, 110, 11), plywood({300, 200, 5})},
       {"one_box", boxes(1), plywood()},
       {"four_boxes", boxes(4), plywood()},
       {"ten_boxes", boxes(10), plywood()},

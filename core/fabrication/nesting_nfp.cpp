@@ -53,6 +53,34 @@ Ring convexHull(std::vector<Vec2> points) {
   return hull;
 }
 
+// The sum of two convex counter-clockwise rings, their edges merged by direction from the lowest
+// vertex of each.
+Ring convexSum(const Ring& a, const Ring& b) {
+  auto lowest = [](const Ring& r) {
+    size_t k = 0;
+    for (size_t i = 1; i < r.size(); ++i) {
+      if (r[i].y < r[k].y || (r[i].y == r[k].y && r[i].x < r[k].x)) k = i;
+    }
+    return k;
+  };
+  const size_t n = a.size(), m = b.size(), ia = lowest(a), ib = lowest(b);
+  auto at = [](const Ring& r, size_t start, size_t i) { return r[(start + i) % r.size()]; };
+  Ring out;
+  out.reserve(n + m);
+  size_t i = 0, j = 0;
+  while (i < n || j < m) {
+    const Vec2 p = at(a, ia, i), q = at(b, ib, j);
+    out.push_back({p.x + q.x, p.y + q.y});
+    const Vec2 pn = at(a, ia, i + 1), qn = at(b, ib, j + 1);
+    const double c = (pn.x - p.x) * (qn.y - q.y) - (pn.y - p.y) * (qn.x - q.x);
+    const size_t wasI = i, wasJ = j;
+    if (c >= 0 && i < n) ++i;
+    if (c <= 0 && j < m) ++j;
+    if (i == wasI && j == wasJ) (i < n ? i : j) += 1;
+  }
+  return out;
+}
+
 bool isConvex(const Ring& ring) {
   const size_t n = ring.size();
   if (n < 3) return false;
@@ -184,12 +212,7 @@ const NfpEngine::Nfp& NfpEngine::nfp(int fixed, int moving) {
       c.reserve(b.outer.size());
       for (Vec2 q : b.outer) c.push_back({-q.x, -q.y});
       if (isConvex(a.outer) && isConvex(c)) {
-        std::vector<Vec2> sums;
-        sums.reserve(a.outer.size() * c.size());
-        for (Vec2 p : a.outer) {
-          for (Vec2 q : c) sums.push_back({p.x + q.x, p.y + q.y});
-        }
-        out.rings.push_back(convexHull(std::move(sums)));
+        out.rings.push_back(convexSum(a.outer, c));
       } else {
         std::vector<Ring> parts = clipOutlineSum(c, a.outer);
         parts.push_back(translated(a.outer, c.front()));
