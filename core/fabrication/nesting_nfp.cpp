@@ -340,7 +340,14 @@ void NfpEngine::put(SheetState& sheet, int piece, const Spot& spot) {
 
 bool NfpEngine::placeOn(std::vector<SheetState>& sheets, int piece, int wanted, int rule,
                         bool mayOpen) {
-  const std::vector<int> poses = posesOf(piece, wanted);
+  // Turns that give the same outline (a disc, a rectangle half round) are tried once.
+  std::vector<int> poses, seen;
+  for (int pose : posesOf(piece, wanted)) {
+    const int shape = shapeOf(piece, pose);
+    if (std::find(seen.begin(), seen.end(), shape) != seen.end()) continue;
+    seen.push_back(shape);
+    poses.push_back(pose);
+  }
   if (poses.empty()) return false;
   const double area = job_.pieces[piece].area;
   const double usable = job_.usableW * job_.usableH;
