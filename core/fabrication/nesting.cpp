@@ -6,9 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <numeric>
-#include <random>
 #include <string>
-#include <tuple>
 #include <unordered_set>
 #include <utility>
 

@@ -776,8 +776,8 @@ TEST(NestOutlineSearchTest, TheHolesOfRingsTakeSmallerParts) {
 }
 
 // The mixed jobs of the benchmark: on every layout outlines keep apart and inside the frame, the
-// search never does worse than "quick" or the default mode, and on the two jobs a browser nester
-// laid out on 3 and 6 sheets "maximum" needs no more.
+// search never does worse than "quick" or the default mode, and on the two mixed jobs "maximum"
+// needs no more than 3 and 6 sheets, what a good outline nester reaches on them.
 TEST(NestOutlineSearchTest, BenchmarkSetsAreSoundAndTheSearchNeverLosesGround) {
   for (const bench::NestingSet& set : bench::nestingSets()) {
     if (set.parts.size() > 100) continue;  // the large set is left to the benchmark
