@@ -24,6 +24,8 @@ constexpr double kFrameSlack = 1e-4;
 constexpr double kFitTolerance = 1e-9;
 constexpr double kSmallestPocket = 1e-2;  // mm²
 constexpr double kSliver = 2e-3;          // mm
+// Edge pairs one outline sum may sweep; beyond, hulls stand in for the outlines.
+constexpr size_t kMaxQuads = 40000;
 // A ring with more points than this whose hull adds little is represented by its hull.
 constexpr size_t kHullMinPoints = 24;
 constexpr double kHullExcess = 0.1;
@@ -211,8 +213,12 @@ const NfpEngine::Nfp& NfpEngine::nfp(int fixed, int moving) {
       Ring c;
       c.reserve(b.outer.size());
       for (Vec2 q : b.outer) c.push_back({-q.x, -q.y});
-      if (isConvex(a.outer) && isConvex(c)) {
+      const bool convex = isConvex(a.outer) && isConvex(c);
+      if (convex) {
         out.rings.push_back(convexSum(a.outer, c));
+      } else if (a.outer.size() * c.size() > kMaxQuads) {
+        // Too many edge pairs to sweep: the hulls hold the outlines and stay clear of each other.
+        out.rings.push_back(convexSum(convexHull(a.outer), convexHull(c)));
       } else {
         std::vector<Ring> parts = clipOutlineSum(c, a.outer);
         parts.push_back(translated(a.outer, c.front()));
@@ -231,6 +237,7 @@ const NfpEngine::Nfp& NfpEngine::nfp(int fixed, int moving) {
         if (mb.maxX - mb.minX >= hb.maxX - hb.minX || mb.maxY - mb.minY >= hb.maxY - hb.minY) {
           continue;  // wider or taller than the hole: nowhere inside it
         }
+        if (hole.size() * c.size() > kMaxQuads) continue;  // left closed rather than swept
         const Ring inside = orientRing(hole, true);
         const std::vector<Region> fits = regionsFromPaths(clipBoolean(
             ClipOp::kDifference, {translated(inside, c.front())}, clipOutlineSum(c, inside)));

@@ -16,6 +16,9 @@ namespace {
 
 // Tries in a row without a better layout after which the search gives up.
 constexpr int kPatience = 40;
+// Outlines above these sizes are not searched.
+constexpr int kMaxPieceVertices = 4000;
+constexpr int kMaxJobVertices = 200000;
 // Seconds between two progress reports.
 constexpr double kReportEvery = 0.1;
 
@@ -77,6 +80,14 @@ Genome mutated(const Genome& g, const Job& job, std::mt19937& rng) {
 
 Plan improveWithOutlines(const Job& job, Plan best, const SearchSettings& settings) {
   if (job.pieces.empty() || job.usableW <= 0 || job.usableH <= 0) return best;
+  // One outline with a huge number of points would hold a single step of the search far beyond
+  // any budget; such jobs keep the box layouts.
+  int total = 0;
+  for (const Piece& piece : job.pieces) {
+    if (piece.vertices > kMaxPieceVertices) return best;
+    total += piece.vertices;
+  }
+  if (total > kMaxJobVertices) return best;
   NfpEngine engine(job);
   bool cancelled = false;
   double lastReport = settings.start;
