@@ -1,6 +1,7 @@
 // Records of fabrication output: toolpaths, cut statistics and sheet layouts.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +32,23 @@ struct NestingOptions {
   std::optional<std::string> mode;  // "quick", "maximum", "remnant"
   std::optional<bool> allowRotate;  // absent: rotations allowed
   double gap = 4;
+  // Seconds the outline search may spend; absent: 10 for "maximum" and "remnant", 1 without a
+  // mode. "quick" never searches.
+  std::optional<double> budget;
+};
+
+// What a long search tells while it runs.
+struct NestingProgress {
+  double fraction = 0;  // of the time budget spent, 0..1
+  int sheets = 0;       // of the best layout so far of the material being nested
+  int unplaced = 0;
+};
+
+// Hooks of a long search: its clock in seconds (a steady clock when absent) and a report that
+// answers false to stop the search, which then returns the best layout found so far.
+struct NestingControl {
+  std::function<double()> clock;
+  std::function<bool(const NestingProgress&)> progress;
 };
 
 struct Placement {
@@ -39,7 +57,7 @@ struct Placement {
   std::vector<Polyline> openCuts;
   std::vector<Polyline> engrave;
   double x = 0, y = 0;  // lower-left corner of the placed outline's box
-  int rotation = 0;     // 0 or 90, counter-clockwise
+  int rotation = 0;     // 0, 90, 180 or 270, counter-clockwise
   Vec2 shift;           // applied after the rotation
 };
 

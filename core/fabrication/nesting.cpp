@@ -2,6 +2,7 @@
 #include "fabrication/nesting.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <numeric>
@@ -31,34 +32,45 @@ bool sheetUsable(const SheetSize& s) {
 
 Bounds2 turnedBounds(const Bounds2& b) { return {-b.maxY, b.minX, -b.minY, b.maxX}; }
 
+// The box of a part turned by a multiple of 90°, from the box it has unturned.
+Bounds2 boundsTurnedBy(int rotation, const Bounds2& b) {
+  switch (rotation) {
+    case 90:
+      return turnedBounds(b);
+    case 180:
+      return {-b.maxX, -b.maxY, -b.minX, -b.minY};
+    case 270:
+      return {b.minY, -b.maxX, b.maxY, -b.minX};
+    default:
+      return b;
+  }
+}
+
 Pose poseOf(int rotation, const Bounds2& b) {
   return Pose{rotation, b, b.maxX - b.minX, b.maxY - b.minY};
 }
 
-std::vector<Vec2> movedPoints(const std::vector<Vec2>& points, bool turn, Vec2 shift) {
+std::vector<Vec2> movedPoints(const std::vector<Vec2>& points, int rotation, Vec2 shift) {
   std::vector<Vec2> out;
   out.reserve(points.size());
-  for (Vec2 p : points) {
-    const Vec2 q = turn ? turned(p) : p;
-    out.push_back({q.x + shift.x, q.y + shift.y});
-  }
+  for (Vec2 p : points) out.push_back(placedPoint(rotation, shift, p));
   return out;
 }
 
-std::vector<Polyline> movedLines(const std::vector<Polyline>& lines, bool turn, Vec2 shift) {
+std::vector<Polyline> movedLines(const std::vector<Polyline>& lines, int rotation, Vec2 shift) {
   std::vector<Polyline> out;
   out.reserve(lines.size());
-  for (const Polyline& line : lines) out.push_back(movedPoints(line, turn, shift));
+  for (const Polyline& line : lines) out.push_back(movedPoints(line, rotation, shift));
   return out;
 }
 
-std::vector<Region> movedRegions(const std::vector<Region>& regions, bool turn, Vec2 shift) {
+std::vector<Region> movedRegions(const std::vector<Region>& regions, int rotation, Vec2 shift) {
   std::vector<Region> out;
   out.reserve(regions.size());
   for (const Region& r : regions) {
     Region moved;
-    moved.outer = movedPoints(r.outer, turn, shift);
-    for (const Ring& hole : r.holes) moved.holes.push_back(movedPoints(hole, turn, shift));
+    moved.outer = movedPoints(r.outer, rotation, shift);
+    for (const Ring& hole : r.holes) moved.holes.push_back(movedPoints(hole, rotation, shift));
     out.push_back(std::move(moved));
   }
   return out;
@@ -92,7 +104,7 @@ PlanMeasure measure(const Plan& plan) {
 
 Vec2 turned(Vec2 p) { return {-p.y, p.x}; }
 
-Region turnedRegion(const Region& region) { return movedRegions({region}, true, {0, 0}).front(); }
+Region turnedRegion(const Region& region) { return movedRegions({region}, 90, {0, 0}).front(); }
 
 Job makeJob(const std::vector<const Toolpath*>& paths, const MaterialInfo& material,
             const NestingOptions& options) {
@@ -113,8 +125,8 @@ Job makeJob(const std::vector<const Toolpath*>& paths, const MaterialInfo& mater
   for (const Toolpath* path : paths) {
     Piece piece;
     piece.path = path;
-    piece.pose[0] = poseOf(0, path->bounds);
-    piece.pose[1] = poseOf(90, turnedBounds(path->bounds));
+    for (int k = 0; k < 4; ++k)
+      piece.pose[k] = poseOf(90 * k, boundsTurnedBy(90 * k, path->bounds));
     for (const Region& r : path->cut) {
       piece.area += regionArea(r);
       piece.vertices += static_cast<int>(r.outer.size());
@@ -165,12 +177,11 @@ SheetLayout materialize(const Job& job, const Plan& plan) {
     record.items.reserve(items.size());
     for (const PlacedItem& item : items) {
       const Piece& piece = job.pieces[item.piece];
-      const bool turn = item.rotation == 90;
       Placement placement;
       placement.part = piece.path->part;
-      placement.cut = movedRegions(piece.path->cut, turn, item.shift);
-      placement.openCuts = movedLines(piece.path->openCuts, turn, item.shift);
-      placement.engrave = movedLines(piece.path->engrave, turn, item.shift);
+      placement.cut = movedRegions(piece.path->cut, item.rotation, item.shift);
+      placement.openCuts = movedLines(piece.path->openCuts, item.rotation, item.shift);
+      placement.engrave = movedLines(piece.path->engrave, item.rotation, item.shift);
       placement.x = item.box.minX;
       placement.y = item.box.minY;
       placement.rotation = item.rotation;
@@ -265,12 +276,30 @@ double nestingSpacing(const MaterialInfo& material, const NestingOptions& option
   return std::max(gap, kerf);
 }
 
+Vec2 placedPoint(int rotation, Vec2 shift, Vec2 p) {
+  Vec2 q = p;
+  switch (rotation) {
+    case 90:
+      q = {-p.y, p.x};
+      break;
+    case 180:
+      q = {-p.x, -p.y};
+      break;
+    case 270:
+      q = {p.y, -p.x};
+      break;
+    default:
+      break;
+  }
+  return {q.x + shift.x, q.y + shift.y};
+}
+
 Toolpath rotateToolpath(const Toolpath& toolpath) {
   Toolpath out;
   out.part = toolpath.part;
   for (const Region& r : toolpath.cut) out.cut.push_back(nesting::turnedRegion(r));
-  out.openCuts = nesting::movedLines(toolpath.openCuts, true, {0, 0});
-  out.engrave = nesting::movedLines(toolpath.engrave, true, {0, 0});
+  out.openCuts = nesting::movedLines(toolpath.openCuts, 90, {0, 0});
+  out.engrave = nesting::movedLines(toolpath.engrave, 90, {0, 0});
   out.bounds =
       out.cut.empty() ? nesting::turnedBounds(toolpath.bounds) : ringBounds(out.cut.front().outer);
   return out;
@@ -291,8 +320,13 @@ SheetLayout outlineLayout(const std::vector<Toolpath>& toolpaths, const Material
   return runInInputOrder(nesting::planOutline, toolpaths, material, options);
 }
 
-SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialInfo& material,
-                         const NestingOptions& options, KerfMemo* kerfs) {
+namespace {
+
+// The part's candidates above, then outline layouts within the budget left to this material.
+SheetLayout nestMaterialUntil(const std::vector<FlatPartPtr>& parts, const MaterialInfo& material,
+                              const NestingOptions& options, KerfMemo* kerfs,
+                              const NestingControl* control, const std::function<double()>& clock,
+                              double start, double deadline) {
   std::vector<Toolpath> toolpaths;
   toolpaths.reserve(parts.size());
   for (const FlatPartPtr& part : parts) toolpaths.push_back(compensatePart(part, material, kerfs));
@@ -319,21 +353,65 @@ SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialIn
     Plan candidate = nesting::planOutline(job, sortedBy(job, keys[0]));
     if (nesting::betterPlan(candidate, best, remnant)) best = std::move(candidate);
   }
+  const std::string mode = options.mode.value_or("");
+  // Without a mode the layout is redone on every change of the model: above 400 parts it stays
+  // with the box packers.
+  if (mode != "quick" && !(mode.empty() && parts.size() > 400) && deadline > start) {
+    nesting::SearchSettings settings;
+    settings.remnant = remnant;
+    settings.search = mode == "maximum" || mode == "remnant";
+    settings.clock = clock;
+    settings.start = start;
+    settings.deadline = deadline;
+    if (control) settings.progress = control->progress;
+    best = nesting::improveWithOutlines(job, std::move(best), settings);
+  }
   // Whichever strategy won, parts left over are reported in the order the caller gave them.
   std::sort(best.unplaced.begin(), best.unplaced.end());
   return nesting::materialize(job, best);
 }
 
+// Seconds the outline search may take under the options: the given budget, or the mode's own.
+double budgetOf(const NestingOptions& options) {
+  const std::string mode = options.mode.value_or("");
+  if (mode == "quick") return 0;
+  if (options.budget && std::isfinite(*options.budget)) return std::max(0.0, *options.budget);
+  return mode.empty() ? 1 : 10;
+}
+
+std::function<double()> clockOf(const NestingControl* control) {
+  if (control && control->clock) return control->clock;
+  return [] {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+  };
+}
+
+}  // namespace
+
+SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialInfo& material,
+                         const NestingOptions& options, KerfMemo* kerfs,
+                         const NestingControl* control) {
+  const std::function<double()> clock = clockOf(control);
+  const double start = clock();
+  return nestMaterialUntil(parts, material, options, kerfs, control, clock, start,
+                           start + budgetOf(options));
+}
+
 SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
                       const std::vector<MaterialInfo>& materials, const NestingOptions& options,
-                      KerfMemo* kerfs) {
+                      KerfMemo* kerfs, const NestingControl* control) {
   SheetLayout out;
+  const std::function<double()> clock = clockOf(control);
+  const double deadline = clock() + budgetOf(options);
   std::unordered_set<std::string> known;
   for (const MaterialInfo& m : materials) known.insert(m.id);
   for (const FlatPartPtr& part : parts) {
     if (!known.count(part->materialId) && !isBoughtPart(*part)) out.unplaced.push_back(part);
   }
   double weighted = 0, total = 0;
+  // Each material in turn gets an equal share of the time still left.
+  std::vector<std::pair<const MaterialInfo*, std::vector<FlatPartPtr>>> jobs;
   std::unordered_set<std::string> done;
   for (const MaterialInfo& material : materials) {
     // A repeated id would nest the same parts twice; its first record is the one used.
@@ -342,8 +420,15 @@ SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
     for (const FlatPartPtr& part : parts) {
       if (part->materialId == material.id && !isBoughtPart(*part)) own.push_back(part);
     }
-    if (own.empty()) continue;
-    SheetLayout layout = nestMaterial(own, material, options, kerfs);
+    if (!own.empty()) jobs.emplace_back(&material, std::move(own));
+  }
+  for (size_t j = 0; j < jobs.size(); ++j) {
+    const MaterialInfo& material = *jobs[j].first;
+    const std::vector<FlatPartPtr>& own = jobs[j].second;
+    const double now = clock();
+    const double share = std::max(0.0, deadline - now) / static_cast<double>(jobs.size() - j);
+    SheetLayout layout =
+        nestMaterialUntil(own, material, options, kerfs, control, clock, now, now + share);
     const double sheetArea = material.sheet.width * material.sheet.height;
     const double count = static_cast<double>(layout.sheets.size());
     weighted += layout.usage * sheetArea * count;

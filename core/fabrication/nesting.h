@@ -23,15 +23,25 @@ double nestingSpacing(const MaterialInfo& material, const NestingOptions& option
 // material first) with sheet indices continuing across them. Parts of a material not in the list
 // and parts too large for their sheet are returned unplaced; bought parts are left out. Throws
 // ToolpathError, and returns nothing, when a part cannot be compensated.
+// A control, when given, supplies the clock of the time budget and hears the progress of long
+// searches, which it may stop.
 SheetLayout nestParts(const std::vector<FlatPartPtr>& parts,
                       const std::vector<MaterialInfo>& materials, const NestingOptions& options,
-                      KerfMemo* kerfs = nullptr);
+                      KerfMemo* kerfs = nullptr, const NestingControl* control = nullptr);
 
 // The parts of one material on that material's sheets, indices from 0: the best of a shelf
 // baseline, free-rectangle passes under several part orders and, for small jobs, the outline
-// layout. Unplaced parts are listed in input order.
+// layout; beyond "quick", outline placements by no-fit polygons within the time budget and, in
+// "maximum" and "remnant", a search over part orders and turns for the rest of it. Unplaced parts
+// are listed in input order.
 SheetLayout nestMaterial(const std::vector<FlatPartPtr>& parts, const MaterialInfo& material,
-                         const NestingOptions& options, KerfMemo* kerfs = nullptr);
+                         const NestingOptions& options, KerfMemo* kerfs = nullptr,
+                         const NestingControl* control = nullptr);
+
+// Where a point of a part's flat coordinates lands on the sheet under a placement's rotation (0,
+// 90, 180 or 270, counter-clockwise about the flat origin) and its shift, applied after it: the
+// one mapping by which every view of a layout puts a part where it will be cut.
+Vec2 placedPoint(int rotation, Vec2 shift, Vec2 p);
 
 // The toolpath turned 90° counter-clockwise about the flat origin, bounds recomputed.
 Toolpath rotateToolpath(const Toolpath& toolpath);

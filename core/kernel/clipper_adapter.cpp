@@ -378,6 +378,38 @@ std::vector<Ring> clipOffset(const Region& region, double deltaMm) {
   return offsetOfViews(views, deltaMm, OffsetPaths::kClosed, true);
 }
 
+std::vector<Ring> clipOutlineSum(const Ring& pattern, const Ring& path) {
+  // A sum of two centred paths would hold the centre twice, so the units here are absolute.
+  auto convert = [](const Ring& ring) {
+    cl::Path out;
+    out.reserve(ring.size());
+    for (const Vec2& p : ring) {
+      checkCoordinate(p.x);
+      checkCoordinate(p.y);
+      out.emplace_back(toUnits(p.x), toUnits(p.y));
+    }
+    return out;
+  };
+  cl::Paths solution;
+  try {
+    cl::MinkowskiSum(convert(pattern), convert(path), solution, true);
+  } catch (const cl::clipperException&) {
+    clipperFailed();
+  }
+  std::vector<Ring> rings;
+  rings.reserve(solution.size());
+  for (const cl::Path& q : solution) {
+    Ring ring;
+    ring.reserve(q.size());
+    for (const cl::IntPoint& p : q) {
+      ring.push_back(
+          {static_cast<double>(p.X) / CLIP_SCALE, static_cast<double>(p.Y) / CLIP_SCALE});
+    }
+    rings.push_back(std::move(ring));
+  }
+  return rings;
+}
+
 size_t distinctRings(const std::vector<Ring>& rings) {
   cl::Paths paths;
   paths.reserve(rings.size());

@@ -34,8 +34,14 @@ std::vector<Ring> clipOffset(const std::vector<Ring>& paths, double deltaMm, Off
 // seen once: they change nothing in what it keeps.
 std::vector<Ring> clipOffset(const Region& region, double deltaMm);
 
+// Every edge of one closed ring swept along every edge of the other (the sum of their outlines),
+// unioned with the non-zero rule: outer rings positive, holes negative. Coordinates are summed
+// as they are, not centred. Throws GeometryError like clipBoolean.
+std::vector<Ring> clipOutlineSum(const Ring& pattern, const Ring& path);
+
 // How many different rings the list holds as the clipper sees them: a ring given again with the
-// same points (in Clipper's units, from any start, in either turn) or walked over again counts once.
+// same points (in Clipper's units, from any start, in either turn) or walked over again counts
+// once.
 size_t distinctRings(const std::vector<Ring>& rings);
 
 }  // namespace varkel

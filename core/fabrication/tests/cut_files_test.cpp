@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "../../../bench/nesting_sets.h"
+#include "fabrication/nesting.h"
 #include "kernel/geometry.h"
+#include "kernel/region_ops.h"
 #include "shell.h"
 #include "support/js_number.h"
 #include "support/json.h"
@@ -508,6 +511,94 @@ TEST(CutFileReaderTest, EzdxfReadsLayersClosedFlagsAndVertices) {
     for (const Polyline& line : placed.engrave) add(line, "GRABADO", false);
   }
   EXPECT_EQ((*report)["polylines"], expected) << reader.output;
+  fs::remove_all(dir);
+}
+
+// The nested benchmark sets as a cutter receives them: every sheet's DXF, read back by ezdxf and
+// rebuilt into parts from its closed cut outlines, is checked without the nester's own records.
+// Outlines lie inside the margin frame, share no area and keep the spacing (less the rounding of
+// coordinates to thousandths in the file).
+double ringDistance(const Ring& a, const Ring& b) {
+  double best = INFINITY;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const Vec2 p = a[i], q = a[(i + 1) % a.size()];
+    for (size_t j = 0; j < b.size(); ++j) {
+      const Vec2 c = b[j], d = b[(j + 1) % b.size()];
+      if (segmentIntersection(p, q, c, d, 0)) return 0;
+      best = std::min({best, closestOnSegment(p, c, d).d, closestOnSegment(q, c, d).d,
+                       closestOnSegment(c, p, q).d, closestOnSegment(d, p, q).d});
+    }
+  }
+  return best;
+}
+
+TEST(CutFileReaderTest, NestedBenchmarkSheetsReadBackByEzdxfKeepPartsApart) {
+  if (!available("/usr/bin/python3 -c 'import ezdxf'")) {
+    GTEST_SKIP() << "Debian's python3-ezdxf is not installed for /usr/bin/python3";
+  }
+  const fs::path dir = sampleDir();
+  for (const bench::NestingSet& set : bench::nestingSets()) {
+    if (set.parts.size() > 100) continue;
+    SCOPED_TRACE(set.name);
+    NestingOptions opts;
+    opts.mode = "maximum";
+    opts.budget = 4;
+    double now = 0;
+    NestingControl control;
+    control.clock = [&now] { return now += 0.02; };
+    const SheetLayout layout = nestParts(set.parts, {set.material}, opts, nullptr, &control);
+    const double s = nestingSpacing(set.material, opts);
+    const SheetSize& sz = set.material.sheet;
+    constexpr double kFileRounding = 2e-3;
+    for (const SheetRecord& sheet : layout.sheets) {
+      SCOPED_TRACE("sheet " + std::to_string(sheet.index));
+      const fs::path dxf = dir / ("sheet" + std::to_string(sheet.index) + ".dxf");
+      writeFile(dxf, sheetToDxf(sheet));
+      const CommandResult reader = runShell(
+          "/usr/bin/python3 '" + (testDir() / "read_dxf.py").string() + "' '" + dxf.string() + "'");
+      ASSERT_EQ(reader.status, 0) << reader.output;
+      const std::optional<Json> report = parseJson(reader.output);
+      ASSERT_TRUE(report);
+      std::vector<Ring> rings;
+      for (const Json& line : (*report)["polylines"]) {
+        if (line["layer"] != "CORTE" || !line["closed"].get<bool>()) continue;
+        Ring ring;
+        for (const Json& v : line["vertices"])
+          ring.push_back({v[0].get<double>(), v[1].get<double>()});
+        for (Vec2 p : ring) {
+          EXPECT_GE(p.x, sz.margin - kFileRounding);
+          EXPECT_GE(p.y, sz.margin - kFileRounding);
+          EXPECT_LE(p.x, sz.width - sz.margin + kFileRounding);
+          EXPECT_LE(p.y, sz.height - sz.margin + kFileRounding);
+        }
+        rings.push_back(std::move(ring));
+      }
+      const std::vector<Region> parts = regionsFromPaths(rings);
+      EXPECT_EQ(parts.size(), sheet.items.size());
+      std::vector<Bounds2> boxes;
+      for (const Region& r : parts) boxes.push_back(ringBounds(r.outer));
+      for (size_t i = 0; i < parts.size(); ++i) {
+        for (size_t j = i + 1; j < parts.size(); ++j) {
+          const Bounds2 &a = boxes[i], &b = boxes[j];
+          if (a.minX > b.maxX + s || b.minX > a.maxX + s || a.minY > b.maxY + s ||
+              b.minY > a.maxY + s) {
+            continue;
+          }
+          double shared = 0;
+          for (const Region& r : intersection({parts[i]}, {parts[j]})) shared += regionArea(r);
+          EXPECT_LE(shared, 1e-6);
+          double apart = INFINITY;
+          for (const Ring* ra : {&parts[i].outer}) {
+            apart = std::min(apart, ringDistance(*ra, parts[j].outer));
+            for (const Ring& h : parts[j].holes) apart = std::min(apart, ringDistance(*ra, h));
+          }
+          for (const Ring& h : parts[i].holes)
+            apart = std::min(apart, ringDistance(h, parts[j].outer));
+          EXPECT_GE(apart, s - kFileRounding);
+        }
+      }
+    }
+  }
   fs::remove_all(dir);
 }
 

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "../../../bench/nesting_sets.h"
+#include "fabrication/nesting_plan.h"
 #include "fabrication/toolpath.h"
 #include "kernel/region_ops.h"
 #include "support/errors.h"
@@ -195,8 +197,10 @@ void expectSamePoints(const std::vector<Vec2>& expected, const std::vector<Vec2>
 std::vector<Vec2> mapped(const std::vector<Vec2>& points, int rotation, Vec2 shift) {
   std::vector<Vec2> out;
   for (Vec2 p : points) {
-    const Vec2 q = rotation == 90 ? Vec2{-p.y, p.x} : p;
-    out.push_back({q.x + shift.x, q.y + shift.y});
+    // The rotation matrix of the angle, rounded to the exact entries of a quarter turn.
+    const double a = rotation * std::numbers::pi / 180;
+    const double c = std::round(std::cos(a)), s = std::round(std::sin(a));
+    out.push_back({c * p.x - s * p.y + shift.x, s * p.x + c * p.y + shift.y});
   }
   return out;
 }
@@ -234,7 +238,8 @@ void expectSoundLayout(const SheetLayout& layout, const std::vector<FlatPartPtr>
     for (const Placement& item : sheet.items) {
       SCOPED_TRACE(item.part->id);
       EXPECT_EQ(item.part->materialId, sheet.materialId);
-      ASSERT_TRUE(item.rotation == 0 || item.rotation == 90);
+      ASSERT_TRUE(item.rotation == 0 || item.rotation == 90 || item.rotation == 180 ||
+                  item.rotation == 270);
       if (opts.allowRotate == false) {
         EXPECT_EQ(item.rotation, 0);
       }
@@ -666,6 +671,175 @@ TEST(NestSearchTest, TheChosenLayoutIsNeverWorseThanTheCandidatesItAlwaysTries) 
         }
       }
     }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Outline placement, the search and its control
+
+// A clock that moves on by a fixed step each time it is read, so that budgets run out after a
+// known amount of work and results do not depend on the machine.
+struct StepClock {
+  double now = 0, step;
+  explicit StepClock(double s) : step(s) {}
+  NestingControl control(std::function<bool(const NestingProgress&)> progress = {}) {
+    NestingControl c;
+    c.clock = [this] { return now += step; };
+    c.progress = std::move(progress);
+    return c;
+  }
+};
+
+TEST(NestMappingTest, EveryQuarterTurnPutsThePartWhereItsPlacementSays) {
+  auto p = std::make_shared<FlatPart>();
+  p->id = "p";
+  p->materialId = "m";
+  p->nominal = makeRegion({{0, 0}, {60, 0}, {60, 20}, {20, 20}, {20, 40}, {0, 40}},
+                          {orientRing(rectRing(6, 6, 5, 5), false)});
+  p->openCuts = {{{30, 5}, {50, 5}}};
+  p->engrave = {{{2, 30}, {10, 35}}};
+  const MaterialInfo m = material("m", 0.2);
+  const Toolpath t = compensatePart(p, m);
+  const nesting::Job job = nesting::makeJob({&t}, m, options(4));
+  for (int pose = 0; pose < 4; ++pose) {
+    SCOPED_TRACE(90 * pose);
+    nesting::Plan plan;
+    plan.sheets.push_back({nesting::placeAt(job, 0, pose, 100, 50)});
+    const SheetLayout layout = nesting::materialize(job, plan);
+    const Placement& item = layout.sheets.at(0).items.at(0);
+    EXPECT_EQ(item.rotation, 90 * pose);
+    EXPECT_DOUBLE_EQ(item.x, 100);
+    EXPECT_DOUBLE_EQ(item.y, 50);
+    const Bounds2 b = boxOf(item.cut);
+    EXPECT_NEAR(b.minX, 100, 1e-9);
+    EXPECT_NEAR(b.minY, 50, 1e-9);
+    const bool across = pose % 2 == 1;
+    EXPECT_NEAR(b.maxX - b.minX, (across ? 40.2 : 60.2), 1e-6);
+    // The one mapping, the rotation matrix and the placed geometry agree.
+    for (const Vec2& q : t.cut[0].outer) {
+      const Vec2 a = placedPoint(item.rotation, item.shift, q);
+      const Vec2 e = mapped({q}, item.rotation, item.shift)[0];
+      EXPECT_NEAR(a.x, e.x, 1e-12);
+      EXPECT_NEAR(a.y, e.y, 1e-12);
+    }
+    expectSamePoints(mapped(t.cut[0].outer, item.rotation, item.shift), item.cut[0].outer);
+    expectSamePoints(mapped(t.cut[0].holes[0], item.rotation, item.shift), item.cut[0].holes[0]);
+    expectSamePoints(mapped(t.openCuts[0], item.rotation, item.shift), item.openCuts[0]);
+    expectSamePoints(mapped(t.engrave[0], item.rotation, item.shift), item.engrave[0]);
+  }
+}
+
+// Rings whose holes are the only room left for small squares: placed by outlines, each square
+// goes into a hole; packed by boxes, the squares need a sheet of their own.
+TEST(NestOutlineSearchTest, TheHolesOfRingsTakeSmallerParts) {
+  const MaterialInfo m = material("m", 0, {190, 190, 5});
+  std::vector<FlatPartPtr> parts;
+  for (int i = 0; i < 9; ++i) {
+    parts.push_back(
+        part("anillo" + std::to_string(i),
+             makeRegion(circleRing(90, 90, 90, 48), {circleRing(90, 90, 60, 40, false)})));
+  }
+  for (int i = 0; i < 9; ++i) parts.push_back(rectPart("taco" + std::to_string(i), 40, 40));
+  EXPECT_EQ(nestParts(parts, {m}, options(4, "quick")).sheets.size(), 10u);
+  for (std::optional<std::string> mode :
+       {std::optional<std::string>(), std::optional<std::string>("maximum")}) {
+    SCOPED_TRACE(mode.value_or("default"));
+    StepClock clock(1e-3);
+    const NestingControl control = clock.control();
+    const SheetLayout layout = nestParts(parts, {m}, options(4, mode), nullptr, &control);
+    ASSERT_EQ(layout.sheets.size(), 9u);
+    expectSoundLayout(layout, parts, {m}, options(4, mode));
+    for (const SheetRecord& sheet : layout.sheets) {
+      std::vector<Vec2> centres;
+      for (const Placement& item : sheet.items) {
+        if (item.part->id.rfind("anillo", 0) != 0) continue;
+        const Bounds2 ring = boxOf(item.cut);
+        centres.push_back({(ring.minX + ring.maxX) / 2, (ring.minY + ring.maxY) / 2});
+      }
+      for (const Placement& item : sheet.items) {
+        if (item.part->id.rfind("taco", 0) != 0) continue;
+        SCOPED_TRACE(item.part->id);
+        const Bounds2 square = boxOf(item.cut);
+        bool inside = false;
+        for (Vec2 c : centres) {
+          double far = 0;
+          for (Vec2 corner : {Vec2{square.minX, square.minY}, Vec2{square.maxX, square.maxY},
+                              Vec2{square.minX, square.maxY}, Vec2{square.maxX, square.minY}}) {
+            far = std::max(far, std::hypot(corner.x - c.x, corner.y - c.y));
+          }
+          inside = inside || far <= 60 - 4 + 1e-6;
+        }
+        EXPECT_TRUE(inside);
+      }
+    }
+  }
+}
+
+// The mixed jobs of the benchmark: on every layout outlines keep apart and inside the frame, the
+// search never does worse than "quick" or the default mode, and on the two mixed jobs "maximum"
+// needs no more than 3 and 6 sheets, what a good outline nester reaches on them.
+TEST(NestOutlineSearchTest, BenchmarkSetsAreSoundAndTheSearchNeverLosesGround) {
+  for (const bench::NestingSet& set : bench::nestingSets()) {
+    if (set.parts.size() > 100) continue;  // the large set is left to the benchmark
+    SCOPED_TRACE(set.name);
+    std::map<std::string, size_t> sheets;
+    for (const char* mode : {"quick", "", "maximum"}) {
+      SCOPED_TRACE(mode);
+      NestingOptions opts = options(4);
+      if (mode[0]) opts.mode = mode;
+      StepClock clock(5e-2);
+      const NestingControl control = clock.control();
+      const SheetLayout layout = nestParts(set.parts, {set.material}, opts, nullptr, &control);
+      expectSoundLayout(layout, set.parts, {set.material}, opts);
+      EXPECT_TRUE(layout.unplaced.empty());
+      sheets[mode] = layout.sheets.size();
+    }
+    EXPECT_LE(sheets[""], sheets["quick"]);
+    EXPECT_LE(sheets["maximum"], sheets[""]);
+    if (set.name == "mixed30") EXPECT_LE(sheets["maximum"], 3u);
+    if (set.name == "mixed60_small") EXPECT_LE(sheets["maximum"], 6u);
+  }
+}
+
+TEST(NestOutlineSearchTest, ProgressIsReportedAndStoppingKeepsTheBestSoFar) {
+  const bench::NestingSet set = bench::nestingSets()[1];
+  NestingOptions opts = options(4, "maximum");
+  opts.budget = 1;
+  const SheetLayout quick = nestParts(set.parts, {set.material}, options(4, "quick"));
+  {
+    SCOPED_TRACE("reports run from the start to the end of the budget");
+    std::vector<double> seen;
+    StepClock clock(1e-2);
+    const NestingControl control = clock.control([&](const NestingProgress& p) {
+      seen.push_back(p.fraction);
+      EXPECT_GT(p.sheets, 0);
+      return true;
+    });
+    nestParts(set.parts, {set.material}, opts, nullptr, &control);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+    EXPECT_GE(seen.front(), 0);
+    EXPECT_LE(seen.back(), 1);
+  }
+  {
+    SCOPED_TRACE("stopped at the first report");
+    int calls = 0;
+    StepClock clock(1e-3);
+    const NestingControl control = clock.control([&](const NestingProgress&) {
+      ++calls;
+      return false;
+    });
+    const SheetLayout stopped = nestParts(set.parts, {set.material}, opts, nullptr, &control);
+    EXPECT_EQ(calls, 1);
+    expectSoundLayout(stopped, set.parts, {set.material}, opts);
+    EXPECT_LE(stopped.sheets.size(), quick.sheets.size());
+  }
+  {
+    SCOPED_TRACE("no budget: the part's own candidates only");
+    NestingOptions none = opts;
+    none.budget = 0;
+    const SheetLayout plain = nestParts(set.parts, {set.material}, none);
+    expectSoundLayout(plain, set.parts, {set.material}, none);
   }
 }
 
