@@ -1,8 +1,10 @@
-// The 3D view of the assembly: a React shell around the viewport that draws, frames and picks.
+// The 3D view of the assembly: a React shell around the viewport that draws, frames and picks, and
+// answers the workspace's capture requests.
 import { useEffect, useRef, useState } from 'react';
 import type { ViewResultJson } from '../core/types';
 import { useTranslate } from '../i18n';
-import { Viewport, type PickHandler } from './viewport';
+import { kEventCaptura, kEventCapturaPng, listen } from '../workspace/events';
+import { Viewport, type LightingSettings, type PickHandler } from './viewport';
 
 export interface View3DProps {
   result: ViewResultJson | null;
@@ -10,10 +12,52 @@ export interface View3DProps {
   selected: readonly string[];
   /** Each new value frames the whole model again. */
   frameToken: number;
+  explode?: number;
+  plancha?: number;
+  seeThrough?: number;
+  looks?: Readonly<Record<string, number>>;
+  tints?: Readonly<Record<string, string>>;
+  lighting?: LightingSettings;
+  /** The "Encuadrar" button over the view. */
+  onFrame?: () => void;
   onPick: PickHandler;
 }
 
-export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
+const kThumbWidth = 320;
+const kThumbQuality = 0.82;
+const kPngSide = 4096;
+
+function thumbnail(canvas: HTMLCanvasElement): string | null {
+  const width = kThumbWidth;
+  const height = Math.max(1, Math.round((canvas.height / Math.max(1, canvas.width)) * width));
+  const out = document.createElement('canvas');
+  out.width = width;
+  out.height = height;
+  const context = out.getContext('2d');
+  if (!context) return null;
+  const background =
+    getComputedStyle(document.documentElement).getPropertyValue('--bg').trim() || '#e7eae6';
+  context.fillStyle = background;
+  context.fillRect(0, 0, width, height);
+  context.drawImage(canvas, 0, 0, width, height);
+  return out.toDataURL('image/jpeg', kThumbQuality);
+}
+
+const kNoLooks = {};
+
+export function View3D({
+  result,
+  selected,
+  frameToken,
+  explode = 0,
+  plancha = 0,
+  seeThrough = 1,
+  looks = kNoLooks,
+  tints = kNoLooks,
+  lighting,
+  onFrame,
+  onPick,
+}: View3DProps) {
   const t = useTranslate();
   const containerRef = useRef<HTMLDivElement>(null);
   const viewportRef = useRef<Viewport | null>(null);
@@ -37,7 +81,20 @@ export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
       return;
     }
     viewportRef.current = viewport;
+    const stopThumb = listen<(url: string | null) => void>(window, kEventCaptura, (reply) => {
+      viewport.capture(1, (canvas) => reply(canvas ? thumbnail(canvas) : null));
+    });
+    const stopPng = listen<(blob: Blob | null) => void>(window, kEventCapturaPng, (reply) => {
+      const canvas = viewport.renderer.domElement;
+      const scale = Math.min(2, Math.max(1, kPngSide / Math.max(1, canvas.width)));
+      viewport.capture(scale, (drawn) => {
+        if (!drawn) reply(null);
+        else drawn.toBlob((blob) => reply(blob), 'image/png');
+      });
+    });
     return () => {
+      stopThumb();
+      stopPng();
       viewportRef.current = null;
       viewport.dispose();
     };
@@ -46,9 +103,13 @@ export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
   useEffect(() => {
     const viewport = viewportRef.current;
     if (!viewport) return;
-    viewport.show(result, selected);
+    viewport.show(result, selected, { explode, plancha, seeThrough, looks, tints });
     containerRef.current?.setAttribute('data-parts', String(viewport.parts.partCount));
-  }, [result, selected]);
+  }, [result, selected, explode, plancha, seeThrough, looks, tints]);
+
+  useEffect(() => {
+    if (lighting) viewportRef.current?.setLighting(lighting);
+  }, [lighting]);
 
   useEffect(() => {
     if (frameTokenRef.current === frameToken) return;
@@ -59,6 +120,17 @@ export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
   return (
     <div ref={containerRef} className="view3d" data-testid="view3d">
       {failed && <div className="view3d-message">{t('No se pudo iniciar la vista 3D.')}</div>}
+      {onFrame && !failed && (
+        <div className="view3d-controls">
+          <button
+            type="button"
+            title={t('Encuadrar — acomoda la cámara para que entre todo el modelo · E')}
+            onClick={onFrame}
+          >
+            {t('Encuadrar')}
+          </button>
+        </div>
+      )}
     </div>
   );
 }

@@ -1,7 +1,13 @@
 // The live 3D viewport: renderer, camera, lights, orbit controls, on-demand drawing and picking.
 import {
   AmbientLight,
+  Box3,
   DirectionalLight,
+  Mesh,
+  PCFShadowMap,
+  PlaneGeometry,
+  ShadowMaterial,
+  Vector3,
   HemisphereLight,
   NeutralToneMapping,
   PerspectiveCamera,
@@ -14,9 +20,39 @@ import {
 } from 'three';
 import { OrbitControls } from 'three/examples/jsm/controls/OrbitControls.js';
 import { RoomEnvironment } from 'three/examples/jsm/environments/RoomEnvironment.js';
+import { EffectComposer } from 'three/examples/jsm/postprocessing/EffectComposer.js';
+import { GTAOPass } from 'three/examples/jsm/postprocessing/GTAOPass.js';
+import { OutputPass } from 'three/examples/jsm/postprocessing/OutputPass.js';
+import { RenderPass } from 'three/examples/jsm/postprocessing/RenderPass.js';
 import type { ViewResultJson } from '../core/types';
 import { frameBox } from './framing';
-import { PartScene, type PartTag } from './scene';
+import type { Nesting } from './poses';
+import { kPlainOptions, PartScene, type PartTag, type SceneOptions } from './scene';
+
+export interface LightingSettings {
+  shadows: boolean;
+  ao: boolean;
+  /** Degrees. */
+  direction: number;
+  elevation: number;
+  intensity: number;
+  softness: number;
+}
+
+/** The unit vector a light direction and elevation (degrees) point along. */
+export function lightVector(direction: number, elevation: number): Vector3 {
+  const d = (direction * Math.PI) / 180;
+  const e = (elevation * Math.PI) / 180;
+  return new Vector3(Math.cos(d) * Math.cos(e), Math.sin(d) * Math.cos(e), Math.sin(e));
+}
+
+/** The ambient-occlusion radius for a model box diagonal. */
+export function aoRadius(diagonal: number): number {
+  return Math.min(80, Math.max(6, diagonal * 0.1));
+}
+
+const kShadowMap = 2048;
+const kLightingRefreshMs = 250;
 
 export type PickHandler = (nodeId: string | null, additive: boolean) => void;
 
@@ -41,6 +77,14 @@ export class Viewport {
   private lastDrawn = -Infinity;
   private framed = false;
   private press: { id: number; x: number; y: number } | null = null;
+  private readonly key = new DirectionalLight(0xffffff, 2.2);
+  private readonly floor = new Mesh(new PlaneGeometry(1, 1), new ShadowMaterial({ opacity: 0.28 }));
+  private lighting: LightingSettings | null = null;
+  private lastLighting = -Infinity;
+  private composer: EffectComposer | null = null;
+  private aoPass: GTAOPass | null = null;
+  private aoRadiusSet = 0;
+  private captures: ((canvas: HTMLCanvasElement | null) => void)[] = [];
 
   constructor(
     private readonly container: HTMLElement,
@@ -51,6 +95,7 @@ export class Viewport {
     renderer.setPixelRatio(Math.min(window.devicePixelRatio || 1, 2));
     renderer.toneMapping = NeutralToneMapping;
     renderer.toneMappingExposure = 0.95;
+    renderer.shadowMap.type = PCFShadowMap;
     const canvas = renderer.domElement;
     // The canvas follows the container instead of sizing it, so shrinking the pane always works.
     Object.assign(canvas.style, {
@@ -89,10 +134,44 @@ export class Viewport {
   }
 
   /** Shows a result with these nodes selected; the first model with parts is framed. */
-  show(result: ViewResultJson | null, selected: readonly string[]): void {
+  show(
+    result: ViewResultJson | null,
+    selected: readonly string[],
+    options: Omit<SceneOptions, 'size' | 'nesting' | 'crossings'> = kPlainOptions,
+  ): void {
     const assembly = result?.assembly;
-    this.parts.update(assembly?.parts ?? [], assembly?.voids ?? [], selected);
+    this.parts.update(assembly?.parts ?? [], assembly?.voids ?? [], selected, {
+      ...options,
+      size: assembly?.size,
+      nesting: (result?.nesting as Nesting | null | undefined) ?? null,
+      crossings: assembly?.crossings ?? [],
+    });
     if (!this.framed) this.framed = this.frame();
+    this.refreshLighting();
+    this.invalidate();
+  }
+
+  /** Takes new lighting settings and redraws. */
+  setLighting(lighting: LightingSettings): void {
+    this.lighting = lighting;
+    this.refreshLighting();
+    this.invalidate();
+  }
+
+  /** The next drawn frame is handed to `take`, re-rendered `scale` times larger. */
+  capture(scale: number, take: (canvas: HTMLCanvasElement | null) => void): void {
+    this.captures.push((canvas) => {
+      if (!canvas || scale === 1) return take(canvas);
+      const ratio = this.renderer.getPixelRatio();
+      try {
+        this.renderer.setPixelRatio(ratio * scale);
+        this.renderFrame();
+        take(canvas);
+      } finally {
+        this.renderer.setPixelRatio(ratio);
+        this.resize();
+      }
+    });
     this.invalidate();
   }
 
@@ -123,6 +202,11 @@ export class Viewport {
   dispose(): void {
     cancelAnimationFrame(this.frameRequest);
     this.frameRequest = 0;
+    for (const take of this.captures.splice(0)) take(null);
+    this.composer?.dispose();
+    this.aoPass?.dispose();
+    this.floor.geometry.dispose();
+    this.floor.material.dispose();
     this.observer.disconnect();
     for (const cleanup of this.cleanups.splice(0)) cleanup();
     this.controls.dispose();
@@ -136,17 +220,106 @@ export class Viewport {
 
   private draw(now = performance.now()): void {
     this.lastDrawn = now;
-    this.renderer.render(this.scene, this.camera);
+    if (now - this.lastLighting >= kLightingRefreshMs) this.refreshLighting();
+    this.renderFrame();
+    const pending = this.captures.splice(0);
+    for (const take of pending) {
+      try {
+        take(this.renderer.domElement);
+      } catch {
+        take(null);
+      }
+    }
+  }
+
+  private renderFrame(): void {
+    const ao = (this.lighting?.ao ?? true) && this.parts.partCount > 0;
+    if (!ao) {
+      this.renderer.render(this.scene, this.camera);
+      return;
+    }
+    const composer = this.ensureComposer();
+    const diagonal = this.parts.bounds().getSize(new Vector3()).length();
+    const radius = aoRadius(diagonal);
+    if (Math.abs(radius - this.aoRadiusSet) > 0.5) {
+      this.aoRadiusSet = radius;
+      this.aoPass!.updateGtaoMaterial({
+        radius,
+        thickness: radius,
+        distanceExponent: 1,
+        scale: 1.4,
+      });
+    }
+    composer.render();
+  }
+
+  private ensureComposer(): EffectComposer {
+    if (this.composer) return this.composer;
+    const size = this.renderer.getSize(new Vector2());
+    const composer = new EffectComposer(this.renderer);
+    composer.addPass(new RenderPass(this.scene, this.camera));
+    this.aoPass = new GTAOPass(this.scene, this.camera, size.x, size.y);
+    composer.addPass(this.aoPass);
+    composer.addPass(new OutputPass());
+    composer.setPixelRatio(this.renderer.getPixelRatio());
+    composer.setSize(size.x, size.y);
+    this.composer = composer;
+    return composer;
+  }
+
+  /** Places the key light and its shadow around the model, and shows the floor under it. */
+  private refreshLighting(): void {
+    this.lastLighting = performance.now();
+    const settings = this.lighting;
+    if (!settings) return;
+    const key = this.key;
+    const direction = lightVector(settings.direction, settings.elevation);
+    key.intensity = settings.intensity;
+    key.shadow.radius = settings.softness;
+    const shadows = settings.shadows;
+    this.renderer.shadowMap.enabled = shadows;
+    key.castShadow = shadows;
+    const box: Box3 = this.parts.bounds();
+    this.floor.visible = shadows && this.parts.partCount > 0;
+    if (!shadows || box.isEmpty()) {
+      key.position.copy(direction);
+      key.target.position.set(0, 0, 0);
+      key.target.updateMatrixWorld();
+      return;
+    }
+    const t = Math.max(box.getSize(new Vector3()).length(), 50);
+    const centre = box.getCenter(new Vector3());
+    key.target.position.copy(centre);
+    key.target.updateMatrixWorld();
+    key.position.copy(centre).addScaledVector(direction, 2 * t);
+    const camera = key.shadow.camera;
+    camera.left = -t;
+    camera.right = t;
+    camera.top = t;
+    camera.bottom = -t;
+    camera.near = 0.1;
+    camera.far = 5 * t;
+    camera.updateProjectionMatrix();
+    key.shadow.normalBias = 1.5 * ((2 * t) / kShadowMap);
+    key.shadow.bias = -0.0002;
+    this.floor.position.set(centre.x, centre.y, box.min.z - 0.1);
+    this.floor.scale.set(6 * t, 6 * t, 1);
+    this.floor.updateMatrixWorld();
   }
 
   private addLights(): void {
     const sky = new HemisphereLight(0xffffff, 0x9c8a70, 0.95);
     sky.position.set(0, 0, 1);
-    const key = new DirectionalLight(0xffffff, 2.2);
+    const key = this.key;
     key.position.set(0.5, -1, 1.4);
+    key.shadow.mapSize.set(kShadowMap, kShadowMap);
+    this.floor.receiveShadow = true;
+    this.floor.visible = false;
+    this.floor.material.depthWrite = false;
+    this.floor.name = 'floor';
     const fill = new DirectionalLight(0xffffff, 0.7);
     fill.position.set(-1, 0.6, 0.3);
-    this.scene.add(sky, new AmbientLight(0xffffff, 0.35), key, fill);
+    this.scene.add(sky, new AmbientLight(0xffffff, 0.35), key, key.target, fill, this.floor);
   }
 
   private resize(): void {
@@ -154,6 +327,8 @@ export class Viewport {
     const height = this.container.clientHeight;
     if (width <= 0 || height <= 0) return;
     this.renderer.setSize(width, height, false);
+    this.composer?.setPixelRatio(this.renderer.getPixelRatio());
+    this.composer?.setSize(width, height);
     this.camera.aspect = width / height;
     this.camera.updateProjectionMatrix();
     // Resizing clears the canvas; drawing now avoids a blank flash.
