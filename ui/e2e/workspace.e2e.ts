@@ -58,7 +58,7 @@ describe('the workspace in a browser', () => {
       await page.locator('.menu-button', { hasText: 'Archivo' }).waitFor();
       await waitForParts(page, 0);
       await expect
-        .poll(() => page.locator('.empty-note').textContent())
+        .poll(() => page.locator('.empty-note:not(.sketch-note)').textContent())
         .toBe('El modelo está vacío.');
 
       await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));

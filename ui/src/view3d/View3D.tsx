@@ -18,9 +18,13 @@ export interface View3DProps {
   looks?: Readonly<Record<string, number>>;
   tints?: Readonly<Record<string, string>>;
   lighting?: LightingSettings;
+  /** Parts flagged by the review, painted while "Avisos" is on. */
+  problems?: ReadonlyMap<string, 'grave' | 'revisar'>;
   /** The "Encuadrar" button over the view. */
   onFrame?: () => void;
   onPick: PickHandler;
+  onDoublePick?: (nodeId: string) => void;
+  onLasso?: (nodeIds: string[]) => void;
 }
 
 const kThumbWidth = 320;
@@ -55,9 +59,13 @@ export function View3D({
   looks = kNoLooks,
   tints = kNoLooks,
   lighting,
+  problems,
   onFrame,
   onPick,
+  onDoublePick,
+  onLasso,
 }: View3DProps) {
+  const [avisos, setAvisos] = useState(true);
   const t = useTranslate();
   const containerRef = useRef<HTMLDivElement>(null);
   const viewportRef = useRef<Viewport | null>(null);
@@ -67,7 +75,8 @@ export function View3D({
 
   useEffect(() => {
     onPickRef.current = onPick;
-  }, [onPick]);
+    if (viewportRef.current) viewportRef.current.extras = { onDoublePick, onLasso };
+  }, [onPick, onDoublePick, onLasso]);
 
   useEffect(() => {
     const container = containerRef.current;
@@ -81,6 +90,7 @@ export function View3D({
       return;
     }
     viewportRef.current = viewport;
+    viewport.extras = { onDoublePick, onLasso };
     const stopThumb = listen<(url: string | null) => void>(window, kEventCaptura, (reply) => {
       viewport.capture(1, (canvas) => reply(canvas ? thumbnail(canvas) : null));
     });
@@ -103,9 +113,16 @@ export function View3D({
   useEffect(() => {
     const viewport = viewportRef.current;
     if (!viewport) return;
-    viewport.show(result, selected, { explode, plancha, seeThrough, looks, tints });
+    viewport.show(result, selected, {
+      explode,
+      plancha,
+      seeThrough,
+      looks,
+      tints,
+      problems: avisos ? problems : undefined,
+    });
     containerRef.current?.setAttribute('data-parts', String(viewport.parts.partCount));
-  }, [result, selected, explode, plancha, seeThrough, looks, tints]);
+  }, [result, selected, explode, plancha, seeThrough, looks, tints, problems, avisos]);
 
   useEffect(() => {
     if (lighting) viewportRef.current?.setLighting(lighting);
@@ -129,6 +146,17 @@ export function View3D({
           >
             {t('Encuadrar')}
           </button>
+          {(!avisos || (problems?.size ?? 0) > 0) && (
+            <button
+              type="button"
+              aria-pressed={avisos}
+              className={avisos ? 'active' : undefined}
+              title={t('Avisos — pinta las piezas con problemas: rojo grave, ámbar revisar')}
+              onClick={() => setAvisos(!avisos)}
+            >
+              {t('Avisos')}
+            </button>
+          )}
         </div>
       )}
     </div>

@@ -63,7 +63,11 @@ export interface SceneOptions {
   size?: Vec3;
   nesting?: Nesting | null;
   crossings?: readonly JsonObject[];
+  /** Parts flagged by the review: grave ones, or ones to check. */
+  problems?: ReadonlyMap<string, 'grave' | 'revisar'>;
 }
+
+export const kProblemColors = { grave: '#E11D48', revisar: '#F59E0B' } as const;
 
 export const kPlainOptions: SceneOptions = {
   explode: 0,
@@ -264,7 +268,10 @@ export class PartScene {
     const look = bodyLook(display.kind, part.materialId, selected);
     const path = partPath(part);
     if (display.kind === 'part') {
-      if (!selected) {
+      const problem = options.problems?.get(part.id);
+      if (!selected && problem) {
+        look.color.set(kProblemColors[problem]);
+      } else if (!selected) {
         const tinted = path.find((id) => options.tints[id] !== undefined);
         if (tinted) look.color.set(options.tints[tinted]!);
       } else if (paint.pair) {

@@ -56,6 +56,17 @@ const kLightingRefreshMs = 250;
 
 export type PickHandler = (nodeId: string | null, additive: boolean) => void;
 
+/** What the viewport reports besides single clicks. */
+export interface PickExtras {
+  onDoublePick?: (nodeId: string) => void;
+  onLasso?: (nodeIds: string[]) => void;
+}
+
+/** Fewer pixels for big models: the budget drops above 80 and above 200 parts. */
+export function pixelRatioFor(device: number, parts: number): number {
+  return Math.min(device || 1, parts > 200 ? 1 : parts > 80 ? 1.5 : 2);
+}
+
 // A press that wanders further than this is a drag of the camera, not a click.
 const kClickSlopPx = 4;
 // Redraws that nobody is steering wait for the next of these slots.
@@ -85,6 +96,9 @@ export class Viewport {
   private aoPass: GTAOPass | null = null;
   private aoRadiusSet = 0;
   private captures: ((canvas: HTMLCanvasElement | null) => void)[] = [];
+  private drawnCount = -1;
+  private lasso: { id: number; x: number; y: number; box: HTMLDivElement } | null = null;
+  extras: PickExtras = {};
 
   constructor(
     private readonly container: HTMLElement,
@@ -147,6 +161,14 @@ export class Viewport {
       crossings: assembly?.crossings ?? [],
     });
     if (!this.framed) this.framed = this.frame();
+    if (this.parts.partCount !== this.drawnCount) {
+      this.drawnCount = this.parts.partCount;
+      const ratio = pixelRatioFor(window.devicePixelRatio, this.drawnCount);
+      if (ratio !== this.renderer.getPixelRatio()) {
+        this.renderer.setPixelRatio(ratio);
+        this.resize();
+      }
+    }
     this.refreshLighting();
     this.invalidate();
   }
@@ -339,29 +361,97 @@ export class Viewport {
     this.listen(canvas, 'pointerdown', (event) => {
       this.press =
         event.button === 0 ? { id: event.pointerId, x: event.clientX, y: event.clientY } : null;
+      if (event.button === 0 && event.shiftKey) this.startLasso(event);
+    });
+    this.listen(canvas, 'pointermove', (event) => {
+      const lasso = this.lasso;
+      if (!lasso || lasso.id !== event.pointerId) return;
+      const rect = this.container.getBoundingClientRect();
+      const [x0, x1] = [lasso.x, event.clientX].sort((a, b) => a - b);
+      const [y0, y1] = [lasso.y, event.clientY].sort((a, b) => a - b);
+      Object.assign(lasso.box.style, {
+        left: `${x0! - rect.left}px`,
+        top: `${y0! - rect.top}px`,
+        width: `${x1! - x0!}px`,
+        height: `${y1! - y0!}px`,
+        display: 'block',
+      });
     });
     this.listen(canvas, 'pointercancel', () => {
       this.press = null;
+      this.endLasso();
     });
     this.listen(canvas, 'pointerup', (event) => {
       const press = this.press;
       this.press = null;
+      const lasso = this.lasso;
+      if (lasso && lasso.id === event.pointerId) {
+        this.endLasso();
+        if (Math.hypot(event.clientX - lasso.x, event.clientY - lasso.y) > kClickSlopPx) {
+          // The click that ends a lasso is not a click.
+          this.extras.onLasso?.(this.partsInside(lasso.x, lasso.y, event.clientX, event.clientY));
+          return;
+        }
+      }
       if (!press || press.id !== event.pointerId) return;
       if (Math.hypot(event.clientX - press.x, event.clientY - press.y) > kClickSlopPx) return;
       this.pick(event);
     });
+    this.listen(canvas, 'dblclick', (event) => {
+      const nodeId = this.hitNode(event);
+      if (nodeId !== undefined) this.extras.onDoublePick?.(nodeId);
+    });
   }
 
-  private pick(event: PointerEvent): void {
+  private startLasso(event: PointerEvent): void {
+    const box = document.createElement('div');
+    box.className = 'lasso';
+    box.style.display = 'none';
+    this.container.appendChild(box);
+    this.lasso = { id: event.pointerId, x: event.clientX, y: event.clientY, box };
+    this.controls.enabled = false;
+  }
+
+  private endLasso(): void {
+    this.lasso?.box.remove();
+    this.lasso = null;
+    this.controls.enabled = true;
+  }
+
+  /** Nodes of the parts whose box centre projects inside the rectangle, in front of the camera. */
+  private partsInside(ax: number, ay: number, bx: number, by: number): string[] {
     const rect = this.renderer.domElement.getBoundingClientRect();
-    if (rect.width <= 0 || rect.height <= 0) return;
+    const [x0, x1] = [ax, bx].sort((a, b) => a - b);
+    const [y0, y1] = [ay, by].sort((a, b) => a - b);
+    const found: string[] = [];
+    const centre = new Vector3();
+    for (const mesh of this.parts.pickable()) {
+      const tag = mesh.userData as PartTag;
+      if (!tag.nodeId || found.includes(tag.nodeId)) continue;
+      new Box3().setFromObject(mesh).getCenter(centre);
+      const ndc = centre.clone().project(this.camera);
+      if (ndc.z > 1 || ndc.z < -1) continue;
+      const x = rect.left + ((ndc.x + 1) / 2) * rect.width;
+      const y = rect.top + ((1 - ndc.y) / 2) * rect.height;
+      if (x >= x0! && x <= x1! && y >= y0! && y <= y1!) found.push(tag.nodeId);
+    }
+    return found;
+  }
+
+  private hitNode(event: MouseEvent): string | undefined {
+    const rect = this.renderer.domElement.getBoundingClientRect();
+    if (rect.width <= 0 || rect.height <= 0) return undefined;
     const pointer = new Vector2(
       ((event.clientX - rect.left) / rect.width) * 2 - 1,
       -((event.clientY - rect.top) / rect.height) * 2 + 1,
     );
     this.raycaster.setFromCamera(pointer, this.camera);
     const hit = this.raycaster.intersectObjects(this.parts.pickable(), false)[0];
-    const nodeId = (hit?.object.userData as PartTag | undefined)?.nodeId;
+    return (hit?.object.userData as PartTag | undefined)?.nodeId;
+  }
+
+  private pick(event: PointerEvent): void {
+    const nodeId = this.hitNode(event);
     const additive = event.ctrlKey || event.metaKey || event.shiftKey;
     if (nodeId !== undefined) this.onPick(nodeId, additive);
     else if (!additive) this.onPick(null, false);

@@ -1,6 +1,7 @@
 // The workspace: header, the three columns with their splitters, the stage with the message bar,
 // the view's toolbar and panes, and the dialogs and tour above them.
-import { lazy, Suspense, useEffect, useRef, useState, type PointerEvent } from 'react';
+import { lazy, Suspense, useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
+import { showsSheets } from '../evaluation/evaluationStore';
 import { verifyCatalogue } from '../commands/catalogue';
 import { useTranslate } from '../i18n';
 import {
@@ -85,6 +86,26 @@ function AssemblyPane({ shown }: { shown: boolean }) {
   const looks = useView((s) => s.looks);
   const tints = useView((s) => s.tints);
   const lighting = useShell((s) => s.lighting);
+  const present = useDocument((s) => s.present);
+  // Review items flag their parts: grave ones win over the ones to check.
+  const problems = useMemo(() => {
+    const flagged = new Map<string, 'grave' | 'revisar'>();
+    if (!result?.assembly) return flagged;
+    const v = stores.viewStore.getState();
+    let items;
+    try {
+      items = stores.scheduler.reviewOf(present, v.hidden, showsSheets(v));
+    } catch {
+      return flagged;
+    }
+    for (const item of items) {
+      if (item.level === 'ok') continue;
+      for (const id of item.partIds ?? []) {
+        if (item.level === 'grave' || !flagged.has(id)) flagged.set(id, item.level);
+      }
+    }
+    return flagged;
+  }, [result, present, stores]);
   const empty = !result?.error && (result?.assembly?.parts.length ?? 0) === 0;
   return (
     <div className="pane" hidden={!shown} data-pane="ensamble">
@@ -99,12 +120,24 @@ function AssemblyPane({ shown }: { shown: boolean }) {
           looks={looks}
           tints={tints}
           lighting={lighting}
+          problems={problems}
+          onDoublePick={(nodeId) => {
+            const node = stores.documentStore.getState().present.nodes[nodeId];
+            if ((node?.source as { kind?: string } | undefined)?.kind !== 'sketch') return;
+            const v = stores.viewStore.getState();
+            v.select(nodeId);
+            v.setView('boceto');
+          }}
+          onLasso={(ids) => stores.viewStore.getState().addToSelection(ids)}
           onFrame={() => stores.viewStore.getState().requestFrame()}
           onPick={(nodeId, additive) => {
             const v = stores.viewStore.getState();
             if (nodeId === null) v.select(null);
             else if (additive) v.toggleSelected(nodeId);
             else v.select(nodeId);
+            // A void is only seen while selected: it is picked to be moved.
+            const node = nodeId ? stores.documentStore.getState().present.nodes[nodeId] : undefined;
+            if (node?.role === 'void' && v.plancha === 0) v.setGizmo('translate');
           }}
         />
       </Suspense>
@@ -117,7 +150,7 @@ function SketchPane({ shown }: { shown: boolean }) {
   const t = useTranslate();
   return (
     <div className="pane" hidden={!shown} data-pane="boceto">
-      <div className="empty-note">
+      <div className="empty-note sketch-note">
         <p>{t('No hay ningún boceto seleccionado.')}</p>
         <p>
           {t('Agregá uno con')} <b>{t('+ Boceto')}</b>{' '}
