@@ -544,6 +544,10 @@ export const exactEntries: Readonly<Record<string, string>> = {
   "{combination} no se puede atar: es como se sale y se recorre el programa.": "{combination} cannot be bound: it is how you leave and move through the program.",
   "{combination} se la queda el navegador antes de que llegue acá.": "{combination} is taken by the browser before it gets here.",
   "Esa tecla ya es de «{n}». Elegí otra, o cancelá.": "That key already belongs to «{n}». Choose another, or cancel.",
+  "Vista {n}, sin perspectiva": "{n} view, without perspective",
+  "Vista isométrica, con perspectiva": "Isometric view, with perspective",
+  "Encuadrar — acomoda la cámara para que entre todo el modelo · E": "Frame — fits the camera to the whole model · E",
+  "Avisos — pinta las piezas con problemas: rojo grave, ámbar revisar": "Warnings — paints the parts with problems: red serious, amber check",
 };
 
 export const patternEntries: Readonly<Record<string, string>> = {

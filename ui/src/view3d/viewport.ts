@@ -28,6 +28,9 @@ import type { ViewResultJson } from '../core/types';
 import { frameBox } from './framing';
 import type { Nesting } from './poses';
 import { kPlainOptions, PartScene, type PartTag, type SceneOptions } from './scene';
+import { easeInOutCubic, lookingAlong, ViewCube, type CameraTurn } from './viewCube';
+
+const kTurnMs = 520;
 
 export interface LightingSettings {
   shadows: boolean;
@@ -99,6 +102,8 @@ export class Viewport {
   private drawnCount = -1;
   private lasso: { id: number; x: number; y: number; box: HTMLDivElement } | null = null;
   extras: PickExtras = {};
+  private readonly cube: ViewCube;
+  private turn: CameraTurn | null = null;
 
   constructor(
     private readonly container: HTMLElement,
@@ -140,6 +145,9 @@ export class Viewport {
     this.scene.environmentRotation.set(Math.PI / 2, 0, 0);
     this.addLights();
     this.scene.add(this.parts.root);
+
+    this.cube = new ViewCube((direction, up) => this.turnTo(direction, up));
+    container.appendChild(this.cube.element);
 
     this.observer = new ResizeObserver(() => this.resize());
     this.observer.observe(container);
@@ -238,12 +246,44 @@ export class Viewport {
     // Browsers allow few live contexts; a remounted view must not wait for garbage collection.
     this.renderer.forceContextLoss();
     this.renderer.domElement.remove();
+    this.cube.element.remove();
+  }
+
+  /** Turns the camera over 520 ms to look at the target from `direction`, `up` on screen up. */
+  turnTo(direction: Vector3, up: Vector3): void {
+    this.turn = {
+      start: performance.now(),
+      from: this.camera.quaternion.clone(),
+      to: lookingAlong(direction, up),
+      distance: this.camera.position.distanceTo(this.controls.target),
+    };
+    this.invalidate();
+  }
+
+  private stepTurn(now: number): void {
+    const turn = this.turn;
+    if (!turn) return;
+    const t = Math.min(1, (now - turn.start) / kTurnMs);
+    const q = turn.from.clone().slerp(turn.to, easeInOutCubic(t));
+    const back = new Vector3(0, 0, 1).applyQuaternion(q);
+    this.camera.quaternion.copy(q);
+    this.camera.position.copy(this.controls.target).addScaledVector(back, turn.distance);
+    this.camera.updateMatrixWorld();
+    if (t >= 1) {
+      this.turn = null;
+      this.controls.update();
+    } else {
+      this.invalidate();
+    }
   }
 
   private draw(now = performance.now()): void {
     this.lastDrawn = now;
+    this.stepTurn(now);
     if (now - this.lastLighting >= kLightingRefreshMs) this.refreshLighting();
     this.renderFrame();
+    this.camera.updateMatrixWorld();
+    this.cube.update(this.camera, this.controls.target);
     const pending = this.captures.splice(0);
     for (const take of pending) {
       try {
