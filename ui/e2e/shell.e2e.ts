@@ -295,6 +295,21 @@ describe('the workspace shell', () => {
       await page.getByLabel('Activar sombras').check();
       await page.waitForTimeout(800);
       await view.screenshot({ path: path.join(shots, 'ensamble-sombras.png') });
+      // The PNG export renders the view again and saves it under the model's name.
+      const download = page.waitForEvent('download');
+      await pickMenu(page, 'Exportar', 'Imagen PNG (vista 3D)');
+      const png = await download;
+      expect(png.suggestedFilename()).toBe('caja-nandu-3d.png');
+      expect(readFileSync(await png.path()).subarray(1, 4).toString()).toBe('PNG');
+
+      // Everything selected, with its measures.
+      await view.click({ position: { x: 5, y: 5 } });
+      await page.keyboard.press('Control+a');
+      await page.getByRole('button', { name: 'Medidas' }).click();
+      await page.waitForTimeout(800);
+      await view.screenshot({ path: path.join(shots, 'medidas.png') });
+      await page.getByRole('button', { name: 'Medidas' }).click();
+      await view.click({ position: { x: 5, y: 5 } });
 
       await pickMenu(page, 'Ver', 'Despliegue');
       await page.waitForTimeout(800);

@@ -548,6 +548,7 @@ export const exactEntries: Readonly<Record<string, string>> = {
   "Vista isométrica, con perspectiva": "Isometric view, with perspective",
   "Encuadrar — acomoda la cámara para que entre todo el modelo · E": "Frame — fits the camera to the whole model · E",
   "Avisos — pinta las piezas con problemas: rojo grave, ámbar revisar": "Warnings — paints the parts with problems: red serious, amber check",
+  "Medidas — muestra ancho, fondo y alto de lo elegido en el 3D": "Size — shows width, depth and height of the selection in 3D",
 };
 
 export const patternEntries: Readonly<Record<string, string>> = {

@@ -66,6 +66,7 @@ export function View3D({
   onLasso,
 }: View3DProps) {
   const [avisos, setAvisos] = useState(true);
+  const [measuring, setMeasuring] = useState(false);
   const t = useTranslate();
   const containerRef = useRef<HTMLDivElement>(null);
   const viewportRef = useRef<Viewport | null>(null);
@@ -129,6 +130,10 @@ export function View3D({
   }, [lighting]);
 
   useEffect(() => {
+    viewportRef.current?.setMeasuring(measuring);
+  }, [measuring]);
+
+  useEffect(() => {
     if (frameTokenRef.current === frameToken) return;
     frameTokenRef.current = frameToken;
     viewportRef.current?.frame();
@@ -145,6 +150,15 @@ export function View3D({
             onClick={onFrame}
           >
             {t('Encuadrar')}
+          </button>
+          <button
+            type="button"
+            aria-pressed={measuring}
+            className={measuring ? 'active' : undefined}
+            title={t('Medidas — muestra ancho, fondo y alto de lo elegido en el 3D')}
+            onClick={() => setMeasuring(!measuring)}
+          >
+            {t('Medidas')}
           </button>
           {(!avisos || (problems?.size ?? 0) > 0) && (
             <button

@@ -29,6 +29,7 @@ import { frameBox } from './framing';
 import type { Nesting } from './poses';
 import { kPlainOptions, PartScene, type PartTag, type SceneOptions } from './scene';
 import { easeInOutCubic, lookingAlong, ViewCube, type CameraTurn } from './viewCube';
+import { drawMeasures } from './measures';
 
 const kTurnMs = 520;
 
@@ -103,6 +104,10 @@ export class Viewport {
   private lasso: { id: number; x: number; y: number; box: HTMLDivElement } | null = null;
   extras: PickExtras = {};
   private readonly cube: ViewCube;
+  private readonly measureCanvas = document.createElement('canvas');
+  private measuring = false;
+  private flatOrExploded = false;
+  private selectedIds: readonly string[] = [];
   private turn: CameraTurn | null = null;
 
   constructor(
@@ -148,6 +153,8 @@ export class Viewport {
 
     this.cube = new ViewCube((direction, up) => this.turnTo(direction, up));
     container.appendChild(this.cube.element);
+    this.measureCanvas.className = 'measures';
+    container.appendChild(this.measureCanvas);
 
     this.observer = new ResizeObserver(() => this.resize());
     this.observer.observe(container);
@@ -162,6 +169,8 @@ export class Viewport {
     options: Omit<SceneOptions, 'size' | 'nesting' | 'crossings'> = kPlainOptions,
   ): void {
     const assembly = result?.assembly;
+    this.selectedIds = selected;
+    this.flatOrExploded = options.explode > 0 || options.plancha > 0;
     this.parts.update(assembly?.parts ?? [], assembly?.voids ?? [], selected, {
       ...options,
       size: assembly?.size,
@@ -178,6 +187,12 @@ export class Viewport {
       }
     }
     this.refreshLighting();
+    this.invalidate();
+  }
+
+  /** Shows or hides the measures of what is selected. */
+  setMeasuring(on: boolean): void {
+    this.measuring = on;
     this.invalidate();
   }
 
@@ -247,6 +262,7 @@ export class Viewport {
     this.renderer.forceContextLoss();
     this.renderer.domElement.remove();
     this.cube.element.remove();
+    this.measureCanvas.remove();
   }
 
   /** Turns the camera over 520 ms to look at the target from `direction`, `up` on screen up. */
@@ -258,6 +274,24 @@ export class Viewport {
       distance: this.camera.position.distanceTo(this.controls.target),
     };
     this.invalidate();
+  }
+
+  private drawMeasureOverlay(): void {
+    const canvas = this.measureCanvas;
+    const { clientWidth, clientHeight } = this.container;
+    if (canvas.width !== clientWidth || canvas.height !== clientHeight) {
+      canvas.width = clientWidth;
+      canvas.height = clientHeight;
+    }
+    let box: Box3 | null = null;
+    if (this.measuring && !this.flatOrExploded && this.selectedIds.length > 0) {
+      box = new Box3();
+      for (const mesh of this.parts.pickable()) {
+        const display = this.parts.display('part', (mesh.userData as PartTag).partId);
+        if (display?.mesh === mesh && display.selected) box.expandByObject(mesh);
+      }
+    }
+    drawMeasures(canvas, box, this.camera, this.camera.position);
   }
 
   private stepTurn(now: number): void {
@@ -284,6 +318,7 @@ export class Viewport {
     this.renderFrame();
     this.camera.updateMatrixWorld();
     this.cube.update(this.camera, this.controls.target);
+    this.drawMeasureOverlay();
     const pending = this.captures.splice(0);
     for (const take of pending) {
       try {
