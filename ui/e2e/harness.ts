@@ -88,7 +88,7 @@ export async function openTab(
 ): Promise<Tab> {
   const context = await browser.newContext({
     acceptDownloads: true,
-    viewport: options.viewport ?? { width: 1440, height: 900 },
+    ...(options.viewport ? { viewport: options.viewport } : {}),
   });
   const page = await context.newPage();
   if (!options.tour) {

@@ -210,6 +210,7 @@ export class Viewport {
       const ratio = this.renderer.getPixelRatio();
       try {
         this.renderer.setPixelRatio(ratio * scale);
+        this.composer?.setPixelRatio(ratio * scale);
         this.renderFrame();
         take(canvas);
       } finally {

@@ -39,6 +39,7 @@ function hostOf(win: Window): HostBridge | null {
 }
 
 const kPngWaitMs = 400;
+const kPngGiveUpMs = 120_000;
 
 export function makeCommands(
   stores: Stores,
@@ -67,7 +68,8 @@ export function makeCommands(
         answered = true;
         resolve(b);
       });
-      if (!answered) setTimeout(() => !answered && resolve(null), 5000);
+      // Nobody answers while the 3D view is not there at all.
+      if (!answered) setTimeout(() => !answered && resolve(null), kPngGiveUpMs);
     });
     if (!blob) {
       toast('No pude sacar la imagen de la vista 3D.');
