@@ -98,6 +98,26 @@ for (let i = 0; i < 200 && view?.getAttribute('data-parts') !== '2'; i++) {
   await new Promise((resolve) => setTimeout(resolve, 50));
 }
 report.drawn = view?.getAttribute('data-parts') ?? null;
+// The header's menus and view switcher, clicked the way the user clicks them.
+const settle = () => new Promise((resolve) => setTimeout(resolve, 100));
+const menu = [...document.querySelectorAll('.menu-button')].find((b) =>
+  b.textContent.includes('Ver'));
+menu?.click();
+await settle();
+report.menu = [...document.querySelectorAll('.menu-list [role=menuitem] .menu-label')]
+  .slice(0, 2).map((e) => e.textContent);
+document.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape' }));
+await settle();
+const views = [];
+for (const name of ['despiece', 'boceto', 'ensamble']) {
+  document.querySelector(`[data-view=${name}]`)?.click();
+  await settle();
+  const shown = document.querySelector('[data-view][aria-pressed=true]')?.getAttribute('data-view');
+  const pane = document.querySelector(`[data-pane=${name}]`);
+  views.push(shown === name && pane && !pane.hidden ? name : `not ${name}`);
+}
+report.views = views;
 report.refused = window.varkelPolicyViolations ?? null;
 return JSON.stringify(report);
 )js";
@@ -110,6 +130,8 @@ const nlohmann::json& expectedFrontEndReport() {
       {"worker", {{"parts", 0}}},
       {"external", "enlace no permitido"},
       {"drawn", "2"},
+      {"menu", {"Encuadrar", "Montaje"}},
+      {"views", {"despiece", "boceto", "ensamble"}},
       {"refused", nlohmann::json::array()},
   };
   return expected;

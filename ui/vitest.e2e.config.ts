@@ -9,7 +9,8 @@ export default defineConfig({
     // One browser at a time: the machine is small and the page compiles the core in each tab.
     maxWorkers: 1,
     fileParallelism: false,
-    testTimeout: 60_000,
+    // Software rendering with ambient occlusion makes every drawn frame slow on a shared machine.
+    testTimeout: 120_000,
     hookTimeout: 60_000,
   },
 });

@@ -75,9 +75,25 @@ export interface Tab {
   problems: string[];
 }
 
-export async function openTab(browser: Browser, url: string): Promise<Tab> {
-  const context = await browser.newContext({ acceptDownloads: true });
+export interface TabOptions {
+  /** Leaves the first-run tour to open as it would for a new user. */
+  tour?: boolean;
+  viewport?: { width: number; height: number };
+}
+
+export async function openTab(
+  browser: Browser,
+  url: string,
+  options: TabOptions = {},
+): Promise<Tab> {
+  const context = await browser.newContext({
+    acceptDownloads: true,
+    ...(options.viewport ? { viewport: options.viewport } : {}),
+  });
   const page = await context.newPage();
+  if (!options.tour) {
+    await page.addInitScript(() => localStorage.setItem('varkel.tutorial.visto', '1'));
+  }
   // Toasts close after a few seconds; on a busy machine drawing can take longer than that, so
   // every toast text is recorded as it appears and tests look it up afterwards.
   await page.addInitScript(() => {
@@ -118,4 +134,10 @@ export async function waitForParts(page: Page, count: number): Promise<void> {
     count,
     { timeout: 30_000 },
   );
+}
+
+/** Opens one of the header's menus and picks an entry by its label. */
+export async function pickMenu(page: Page, menu: string, entry: string): Promise<void> {
+  await page.locator('.menu-button', { hasText: menu }).click();
+  await page.getByRole('menuitem', { name: entry }).click();
 }

@@ -53,3 +53,62 @@ export function heavyModel(count: number): string {
     doc,
   });
 }
+
+/** A standard box with its lid: six finger-jointed panels. */
+export function boxModel(): string {
+  const frame = {
+    origin: { x: 0, y: 0, z: 0 },
+    u: { x: 1, y: 0, z: 0 },
+    v: { x: 0, y: 1, z: 0 },
+    n: { x: 0, y: 0, z: 1 },
+  };
+  const doc = {
+    id: 'caja',
+    name: 'Caja ñandú',
+    rootId: 'g1',
+    nodes: {
+      g1: {
+        id: 'g1',
+        name: 'Modelo',
+        kind: 'group',
+        placement: frame,
+        visible: true,
+        children: ['s3'],
+      },
+      s3: {
+        id: 's3',
+        name: 'Caja normal',
+        kind: 'shape',
+        placement: frame,
+        visible: true,
+        source: {
+          kind: 'box',
+          params: {
+            width: 180,
+            depth: 110,
+            height: 70,
+            lid: true,
+            lidStyle: 'fixed',
+            fingerWidth: 15,
+          },
+        },
+      },
+    },
+    joints: [],
+    material: {
+      id: 'ply-3',
+      name: 'Contrachapado 3 mm',
+      thickness: 3,
+      kerf: 0.15,
+      sheet: { width: 600, height: 400, margin: 5 },
+    },
+    fit: { clearance: 0.1 },
+    autoSlots: true,
+  };
+  return JSON.stringify({
+    format: 'devav-varkel',
+    version: 1,
+    savedAt: '2026-12-15T00:00:00.000Z',
+    doc,
+  });
+}

@@ -7,6 +7,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import {
   launchBrowser,
   openTab,
+  pickMenu,
   repoRoot,
   servePage,
   waitForParts,
@@ -54,10 +55,10 @@ describe('the workspace in a browser', () => {
   it('opens a model file, draws it, undoes, and restores the automatic save on reload', async () => {
     const { page, context, problems } = await openTab(browser, served.url);
     try {
-      await page.getByRole('button', { name: 'Abrir archivo…' }).waitFor();
+      await page.locator('.menu-button', { hasText: 'Archivo' }).waitFor();
       await waitForParts(page, 0);
       await expect
-        .poll(() => page.locator('.empty-note').textContent())
+        .poll(() => page.locator('.empty-note:not(.sketch-note)').textContent())
         .toBe('El modelo está vacío.');
 
       await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
@@ -142,7 +143,7 @@ describe('the workspace in a browser', () => {
       await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
       await waitForParts(page, 2);
       const download = page.waitForEvent('download');
-      await page.getByRole('button', { name: 'Descargar .varkel' }).click();
+      await pickMenu(page, 'Archivo', 'Descargar .varkel');
       const file = await download;
       expect(file.suggestedFilename()).toBe('Placa de prueba.varkel');
       const saved = JSON.parse(readFileSync(await file.path(), 'utf8'));

@@ -112,4 +112,18 @@ describe.skipIf(nodeCoreMissing !== null)(`shown evaluation ${nodeCoreMissing ??
     const shown: ViewResultJson | null = s.shown.getState().result;
     expect(shown?.assembly?.parts[0]?.contentHash).toMatch(/^[0-9a-f]{16}$/);
   });
+
+  it('asks for the sheet layout whenever a view shows sheets', () => {
+    const s = setup();
+    s.addPlate('A');
+    const nesting = () => s.shown.getState().result?.nesting;
+    expect(nesting()).toBeUndefined();
+    // Laying the parts on their sheets in the 3D view needs the layout as much as the layout view.
+    s.view.getState().setPlancha(0.5);
+    expect(nesting()).toMatchObject({ sheets: [{ items: [{}] }] });
+    s.view.getState().setPlancha(0);
+    expect(nesting()).toBeUndefined();
+    s.view.getState().setView('despiece');
+    expect(nesting()).toMatchObject({ sheets: [{ items: [{}] }] });
+  });
 });

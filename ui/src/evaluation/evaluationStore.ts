@@ -15,6 +15,11 @@ export interface EvaluationState {
   failure: string | null;
 }
 
+/** Views that show sheets need the layout: the layout view, and parts laid on their sheets. */
+export function showsSheets(state: Pick<ViewState, 'view' | 'plancha'>): boolean {
+  return state.view === 'despiece' || state.plancha > 0;
+}
+
 export interface EvaluationSources {
   scheduler: EvaluationScheduler;
   documents: StoreApi<DocumentState>;
@@ -44,9 +49,9 @@ export function createEvaluationStore({
       do {
         again = false;
         const { present } = documents.getState();
-        const { hidden, view: shown } = view.getState();
+        const { hidden } = view.getState();
         try {
-          const result = scheduler.currentResult(present, hidden, shown === 'despiece');
+          const result = scheduler.currentResult(present, hidden, showsSheets(view.getState()));
           store.setState({ result, calculating: scheduler.isCalculating(), failure: null });
         } catch (error) {
           const failure = error instanceof CoreError ? error.message : String(error);
@@ -61,7 +66,13 @@ export function createEvaluationStore({
     if (state.present !== previous.present) refresh();
   });
   view.subscribe((state, previous) => {
-    if (state.hidden !== previous.hidden || state.view !== previous.view) refresh();
+    if (
+      state.hidden !== previous.hidden ||
+      state.view !== previous.view ||
+      showsSheets(state) !== showsSheets(previous)
+    ) {
+      refresh();
+    }
   });
   scheduler.subscribe(refresh);
   refresh();

@@ -8,6 +8,7 @@ import { EvaluationScheduler, type Hidden, type WorkerPort } from '../evaluation
 import { createDocumentStore, type AutosaveStatus, type DocumentState } from './documentStore';
 import type { StorageSource } from './storage';
 import { createViewStore, type ViewState } from './viewStore';
+import { createShellStore, type ShellStore } from '../workspace/shellStore';
 
 export interface StoresOptions {
   storage: StorageSource;
@@ -28,6 +29,8 @@ export interface Stores {
   viewStore: StoreApi<ViewState>;
   scheduler: EvaluationScheduler;
   evaluationStore: StoreApi<EvaluationState>;
+  /** Columns, dialogs, the interface level, key bindings and lighting of the workspace. */
+  shellStore: ShellStore;
 }
 
 export function createStores(core: VarkelCore, options: StoresOptions): Stores {
@@ -79,5 +82,6 @@ export function createStores(core: VarkelCore, options: StoresOptions): Stores {
     viewStore,
     scheduler,
     evaluationStore,
+    shellStore: createShellStore(options.storage, options.root),
   };
 }

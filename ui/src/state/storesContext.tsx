@@ -5,6 +5,7 @@ import type { EvaluationState } from '../evaluation/evaluationStore';
 import type { AutosaveStatus, DocumentState } from './documentStore';
 import type { Stores } from './stores';
 import type { ViewState } from './viewStore';
+import type { ShellState } from '../workspace/shellStore';
 
 const StoresContext = createContext<Stores | null>(null);
 
@@ -33,4 +34,8 @@ export function useEvaluation<T>(selector: (state: EvaluationState) => T): T {
 
 export function useAutosave<T>(selector: (state: AutosaveStatus) => T): T {
   return useStore(useStores().autosaveStatus, selector);
+}
+
+export function useShell<T>(selector: (state: ShellState) => T): T {
+  return useStore(useStores().shellStore, selector);
 }

@@ -1,8 +1,10 @@
-// The 3D view of the assembly: a React shell around the viewport that draws, frames and picks.
+// The 3D view of the assembly: a React shell around the viewport that draws, frames and picks, and
+// answers the workspace's capture requests.
 import { useEffect, useRef, useState } from 'react';
 import type { ViewResultJson } from '../core/types';
 import { useTranslate } from '../i18n';
-import { Viewport, type PickHandler } from './viewport';
+import { kEventCaptura, kEventCapturaPng, listen } from '../workspace/events';
+import { Viewport, type LightingSettings, type PickHandler } from './viewport';
 
 export interface View3DProps {
   result: ViewResultJson | null;
@@ -10,10 +12,61 @@ export interface View3DProps {
   selected: readonly string[];
   /** Each new value frames the whole model again. */
   frameToken: number;
+  explode?: number;
+  plancha?: number;
+  seeThrough?: number;
+  looks?: Readonly<Record<string, number>>;
+  tints?: Readonly<Record<string, string>>;
+  lighting?: LightingSettings;
+  /** Parts flagged by the review, painted while "Avisos" is on. */
+  problems?: ReadonlyMap<string, 'grave' | 'revisar'>;
+  /** The "Encuadrar" button over the view. */
+  onFrame?: () => void;
   onPick: PickHandler;
+  onDoublePick?: (nodeId: string) => void;
+  onLasso?: (nodeIds: string[]) => void;
 }
 
-export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
+const kThumbWidth = 320;
+const kThumbQuality = 0.82;
+const kPngSide = 4096;
+
+function thumbnail(canvas: HTMLCanvasElement): string | null {
+  const width = kThumbWidth;
+  const height = Math.max(1, Math.round((canvas.height / Math.max(1, canvas.width)) * width));
+  const out = document.createElement('canvas');
+  out.width = width;
+  out.height = height;
+  const context = out.getContext('2d');
+  if (!context) return null;
+  const background =
+    getComputedStyle(document.documentElement).getPropertyValue('--bg').trim() || '#e7eae6';
+  context.fillStyle = background;
+  context.fillRect(0, 0, width, height);
+  context.drawImage(canvas, 0, 0, width, height);
+  return out.toDataURL('image/jpeg', kThumbQuality);
+}
+
+const kNoLooks = {};
+
+export function View3D({
+  result,
+  selected,
+  frameToken,
+  explode = 0,
+  plancha = 0,
+  seeThrough = 1,
+  looks = kNoLooks,
+  tints = kNoLooks,
+  lighting,
+  problems,
+  onFrame,
+  onPick,
+  onDoublePick,
+  onLasso,
+}: View3DProps) {
+  const [avisos, setAvisos] = useState(true);
+  const [measuring, setMeasuring] = useState(false);
   const t = useTranslate();
   const containerRef = useRef<HTMLDivElement>(null);
   const viewportRef = useRef<Viewport | null>(null);
@@ -23,7 +76,8 @@ export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
 
   useEffect(() => {
     onPickRef.current = onPick;
-  }, [onPick]);
+    if (viewportRef.current) viewportRef.current.extras = { onDoublePick, onLasso };
+  }, [onPick, onDoublePick, onLasso]);
 
   useEffect(() => {
     const container = containerRef.current;
@@ -37,7 +91,21 @@ export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
       return;
     }
     viewportRef.current = viewport;
+    viewport.extras = { onDoublePick, onLasso };
+    const stopThumb = listen<(url: string | null) => void>(window, kEventCaptura, (reply) => {
+      viewport.capture(1, (canvas) => reply(canvas ? thumbnail(canvas) : null));
+    });
+    const stopPng = listen<(blob: Blob | null) => void>(window, kEventCapturaPng, (reply) => {
+      const canvas = viewport.renderer.domElement;
+      const scale = Math.min(2, Math.max(1, kPngSide / Math.max(1, canvas.width)));
+      viewport.capture(scale, (drawn) => {
+        if (!drawn) reply(null);
+        else drawn.toBlob((blob) => reply(blob), 'image/png');
+      });
+    });
     return () => {
+      stopThumb();
+      stopPng();
       viewportRef.current = null;
       viewport.dispose();
     };
@@ -46,9 +114,24 @@ export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
   useEffect(() => {
     const viewport = viewportRef.current;
     if (!viewport) return;
-    viewport.show(result, selected);
+    viewport.show(result, selected, {
+      explode,
+      plancha,
+      seeThrough,
+      looks,
+      tints,
+      problems: avisos ? problems : undefined,
+    });
     containerRef.current?.setAttribute('data-parts', String(viewport.parts.partCount));
-  }, [result, selected]);
+  }, [result, selected, explode, plancha, seeThrough, looks, tints, problems, avisos]);
+
+  useEffect(() => {
+    if (lighting) viewportRef.current?.setLighting(lighting);
+  }, [lighting]);
+
+  useEffect(() => {
+    viewportRef.current?.setMeasuring(measuring);
+  }, [measuring]);
 
   useEffect(() => {
     if (frameTokenRef.current === frameToken) return;
@@ -59,6 +142,37 @@ export function View3D({ result, selected, frameToken, onPick }: View3DProps) {
   return (
     <div ref={containerRef} className="view3d" data-testid="view3d">
       {failed && <div className="view3d-message">{t('No se pudo iniciar la vista 3D.')}</div>}
+      {onFrame && !failed && (
+        <div className="view3d-controls">
+          <button
+            type="button"
+            title={t('Encuadrar — acomoda la cámara para que entre todo el modelo · E')}
+            onClick={onFrame}
+          >
+            {t('Encuadrar')}
+          </button>
+          <button
+            type="button"
+            aria-pressed={measuring}
+            className={measuring ? 'active' : undefined}
+            title={t('Medidas — muestra ancho, fondo y alto de lo elegido en el 3D')}
+            onClick={() => setMeasuring(!measuring)}
+          >
+            {t('Medidas')}
+          </button>
+          {(!avisos || (problems?.size ?? 0) > 0) && (
+            <button
+              type="button"
+              aria-pressed={avisos}
+              className={avisos ? 'active' : undefined}
+              title={t('Avisos — pinta las piezas con problemas: rojo grave, ámbar revisar')}
+              onClick={() => setAvisos(!avisos)}
+            >
+              {t('Avisos')}
+            </button>
+          )}
+        </div>
+      )}
     </div>
   );
 }

@@ -9,14 +9,15 @@ import {
   Mesh,
   MeshStandardMaterial,
 } from 'three';
-import type { FlatPartJson } from '../core/types';
+import type { FlatPartJson, JsonObject, Vec3 } from '../core/types';
+import { explodeOffset, flatTargets, partPose, type FlatTarget, type Nesting } from './poses';
 import {
   bodyLook,
-  frameMatrix,
   isPartSelected,
   partEdgeGeometry,
   partGeometry,
   partNodeId,
+  partPath,
   type BodyKind,
   type BodyLook,
 } from './parts';
@@ -52,15 +53,72 @@ function sameShape(a: FlatPartJson, b: FlatPartJson): boolean {
   );
 }
 
+/** What the view shows besides the parts: exploding, laying flat, see-through, looks and tints. */
+export interface SceneOptions {
+  explode: number;
+  plancha: number;
+  seeThrough: number;
+  looks: Readonly<Record<string, number>>;
+  tints: Readonly<Record<string, string>>;
+  size?: Vec3;
+  nesting?: Nesting | null;
+  crossings?: readonly JsonObject[];
+  /** Parts flagged by the review: grave ones, or ones to check. */
+  problems?: ReadonlyMap<string, 'grave' | 'revisar'>;
+}
+
+export const kProblemColors = { grave: '#E11D48', revisar: '#F59E0B' } as const;
+
+export const kPlainOptions: SceneOptions = {
+  explode: 0,
+  plancha: 0,
+  seeThrough: 1,
+  looks: {},
+  tints: {},
+};
+
+// Two selected nodes are painted by what their crossing does.
+const kPairColors = {
+  cuts: { color: '#22C55E', emissive: '#14532D' },
+  blocks: { color: '#EF4444', emissive: '#7F1D1D' },
+  none: { color: '#F59E0B', emissive: '#78350F' },
+} as const;
+const kUnplacedColor = { color: '#DC2626', emissive: '#450A0A' };
+
+type PairState = keyof typeof kPairColors;
+
+const onPath = (path: string, node: string) =>
+  path
+    .split(':fragment:')[0]!
+    .split('/')
+    .some((segment) => segment.split('#')[0] === node);
+
+/** What the crossings between two nodes do: cut, block (declared, not free), or nothing. */
+export function pairState(crossings: readonly JsonObject[], a: string, b: string): PairState {
+  let blocks = false;
+  for (const c of crossings) {
+    const pa = String(c.a ?? '');
+    const pb = String(c.b ?? '');
+    if (!((onPath(pa, a) && onPath(pb, b)) || (onPath(pa, b) && onPath(pb, a)))) continue;
+    if (c.cut === true) return 'cuts';
+    if (c.jointId !== undefined && c.mode !== 'free') blocks = true;
+  }
+  return blocks ? 'blocks' : 'none';
+}
+
 function applyLook(display: PartDisplay, look: BodyLook): void {
   const material = display.mesh.material;
   material.color.copy(look.color);
+  material.emissive.set(0x000000);
+  material.emissiveIntensity = 1;
   material.roughness = look.roughness;
   material.metalness = look.metalness;
   material.opacity = look.opacity;
   material.transparent = look.transparent;
   material.depthWrite = look.depthWrite;
   display.edges.material.color.copy(look.edgeColor);
+  display.edges.material.transparent = look.transparent;
+  display.edges.material.opacity = look.transparent ? Math.min(1, 0.35 + 0.65 * look.opacity) : 1;
   display.holder.visible = look.visible;
 }
 
@@ -76,6 +134,8 @@ function build(kind: BodyKind, part: FlatPartJson): PartDisplay {
     }),
   );
   const edges: PartEdges = new LineSegments(partEdgeGeometry(part), new LineBasicMaterial());
+  mesh.castShadow = kind === 'part';
+  mesh.receiveShadow = kind === 'part';
   const holder = new Group();
   // Frames come from the core and need not be pure rotations, so they are never decomposed.
   holder.matrixAutoUpdate = false;
@@ -89,6 +149,13 @@ function disposeDisplay(display: PartDisplay): void {
   display.mesh.material.dispose();
   display.edges.geometry.dispose();
   display.edges.material.dispose();
+}
+
+interface Paint {
+  options: SceneOptions;
+  offset: number;
+  flat: Map<string, FlatTarget> | null;
+  pair: PairState | null;
 }
 
 /** Owns the parts' objects under `root`; works without a renderer. */
@@ -111,10 +178,24 @@ export class PartScene {
     parts: readonly FlatPartJson[],
     voids: readonly FlatPartJson[],
     selectedIds: readonly string[],
+    options: SceneOptions = kPlainOptions,
   ): void {
     const selected = new Set(selectedIds);
-    this.sync('part', parts, selected);
-    this.sync('void', voids, selected);
+    const flat =
+      options.plancha > 0 && options.nesting ? flatTargets(parts, options.nesting) : null;
+    const pair =
+      selectedIds.length === 2
+        ? pairState(options.crossings ?? [], selectedIds[0]!, selectedIds[1]!)
+        : null;
+    const paint: Paint = {
+      options,
+      offset: explodeOffset(options.size, options.explode, options.plancha),
+      flat,
+      pair,
+    };
+    this.sync('part', parts, selected, paint);
+    // Voids are not laid on sheets.
+    this.sync('void', options.plancha > 0 ? [] : voids, selected, paint);
   }
 
   /** The drawn part for a part or void id. */
@@ -151,7 +232,12 @@ export class PartScene {
     }
   }
 
-  private sync(kind: BodyKind, parts: readonly FlatPartJson[], selected: Set<string>): void {
+  private sync(
+    kind: BodyKind,
+    parts: readonly FlatPartJson[],
+    selected: Set<string>,
+    paint: Paint,
+  ): void {
     const before = this.displays[kind];
     const after = new Map<string, PartDisplay>();
     for (const part of parts) {
@@ -163,21 +249,51 @@ export class PartScene {
       }
       before.delete(part.id);
       display ??= build(kind, part);
-      this.show(display, part, isPartSelected(part, selected));
+      this.show(display, part, isPartSelected(part, selected), paint);
       after.set(part.id, display);
     }
     for (const gone of before.values()) disposeDisplay(gone);
     this.displays[kind] = after;
   }
 
-  private show(display: PartDisplay, part: FlatPartJson, selected: boolean): void {
+  private show(display: PartDisplay, part: FlatPartJson, selected: boolean, paint: Paint): void {
     display.part = part;
     display.selected = selected;
-    display.holder.matrix.copy(frameMatrix(part.frame));
+    const { options } = paint;
+    const target = paint.flat?.get(part.id);
+    display.holder.matrix.copy(partPose(part, paint.offset, options.plancha, target));
     display.holder.matrixWorldNeedsUpdate = true;
     const tag: PartTag = { partId: part.id, nodeId: partNodeId(part), materialId: part.materialId };
     display.mesh.userData = tag;
-    applyLook(display, bodyLook(display.kind, part.materialId, selected));
+    const look = bodyLook(display.kind, part.materialId, selected);
+    const path = partPath(part);
+    if (display.kind === 'part') {
+      const problem = options.problems?.get(part.id);
+      if (!selected && problem) {
+        look.color.set(kProblemColors[problem]);
+      } else if (!selected) {
+        const tinted = path.find((id) => options.tints[id] !== undefined);
+        if (tinted) look.color.set(options.tints[tinted]!);
+      } else if (paint.pair) {
+        look.color.set(kPairColors[paint.pair].color);
+        look.edgeColor.set(kPairColors[paint.pair].color);
+      }
+      const own = path.map((id) => options.looks[id]).findLast((v) => v !== undefined);
+      const opacity = Math.min(1, Math.max(0.05, (own ?? look.opacity) * options.seeThrough));
+      look.opacity = opacity;
+      look.transparent = opacity < 1;
+      look.depthWrite = opacity >= 1;
+    }
+    applyLook(display, look);
+    const material = display.mesh.material;
+    if (display.kind === 'part' && selected && paint.pair) {
+      material.emissive.set(kPairColors[paint.pair].emissive);
+      material.emissiveIntensity = 0.8;
+    } else if (target?.unplaced && options.plancha > 0) {
+      material.color.set(kUnplacedColor.color);
+      material.emissive.set(kUnplacedColor.emissive);
+      material.emissiveIntensity = 0.6;
+    }
     if (!display.holder.parent) this.root.add(display.holder);
   }
 }

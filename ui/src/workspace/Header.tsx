@@ -1,12 +1,11 @@
-// The header bar: brand, view switcher, history, file commands, the model's name and status chips.
-import { useRef } from 'react';
-import { useStore } from 'zustand';
-import { languageStore, setLanguage, useTranslate } from '../i18n';
+// The header bar: brand, menus, help, the view switcher, history, and the model's name and status.
+import { useMemo } from 'react';
+import { useTranslate } from '../i18n';
 import type { ViewMode } from '../state/viewStore';
-import { useDocument, useEvaluation, useView } from '../state/storesContext';
+import { useDocument, useEvaluation, useShell, useStores, useView } from '../state/storesContext';
 import { Calculating } from './Calculating';
-import { downloadModel, kModelFileAccept, openModelText } from './fileCommands';
-import { pageRoutes } from './saveFile';
+import { Menus } from './Menus';
+import { makeCommands, type WorkspaceCommands } from './useWorkspaceCommands';
 import { WarningsChip, warningEntries } from './WarningsChip';
 
 interface ViewButton {
@@ -16,13 +15,19 @@ interface ViewButton {
   tip: string;
 }
 
-// The sketch editor and the layout view join the switcher when they exist.
-const kViews: readonly ViewButton[] = [
+export const kViews: readonly ViewButton[] = [
   {
     view: 'ensamble',
     label: 'Ensamble',
     sub: '3D',
     tip: 'Armar el conjunto y mirarlo en tres dimensiones',
+  },
+  { view: 'boceto', label: 'Boceto', sub: '2D', tip: 'Dibujar el contorno de la pieza elegida' },
+  {
+    view: 'despiece',
+    label: 'Despiece',
+    sub: 'Corte',
+    tip: 'Anidar las piezas en la plancha y exportar el corte',
   },
 ];
 
@@ -31,7 +36,7 @@ function ViewSwitcher() {
   const current = useView((s) => s.view);
   const setView = useView((s) => s.setView);
   return (
-    <div className="switcher" role="group">
+    <div className="switcher" role="group" data-tour="switcher">
       {kViews.map((v) => (
         <button
           key={v.view}
@@ -39,6 +44,7 @@ function ViewSwitcher() {
           className={v.view === current ? 'active' : undefined}
           title={t(v.tip)}
           aria-pressed={v.view === current}
+          data-view={v.view}
           onClick={() => setView(v.view)}
         >
           {t(v.label)} <small>{t(v.sub)}</small>
@@ -48,79 +54,46 @@ function ViewSwitcher() {
   );
 }
 
-function FileButtons() {
-  const t = useTranslate();
-  const input = useRef<HTMLInputElement>(null);
-  const open = useDocument((s) => s.open);
-  const modelFile = useDocument((s) => s.modelFile);
-  const toast = useView((s) => s.setAviso);
-  const select = useView((s) => s.select);
-  const requestFrame = useView((s) => s.requestFrame);
-  const onFile = async (file: File | undefined) => {
-    if (!file) return;
-    let text: string;
-    try {
-      text = await file.text();
-    } catch {
-      toast('no pude abrir ese archivo');
-      return;
-    }
-    toast(openModelText(text, { open }, () => select(null)));
-    requestFrame();
-  };
-  return (
-    <>
-      <button
-        type="button"
-        title={t('Abrir un modelo guardado en un archivo .varkel')}
-        onClick={() => input.current?.click()}
-      >
-        {t('Abrir archivo…')}
-      </button>
-      <input
-        ref={input}
-        type="file"
-        accept={kModelFileAccept}
-        hidden
-        data-testid="open-file"
-        onChange={(e) => {
-          void onFile(e.target.files?.[0]);
-          e.target.value = '';
-        }}
-      />
-      <button
-        type="button"
-        title={t('Bajar el modelo como archivo .varkel')}
-        onClick={() => {
-          void downloadModel({ modelFile }, pageRoutes(window)).then(toast);
-        }}
-      >
-        {t('Descargar .varkel')}
-      </button>
-    </>
-  );
+interface Nesting {
+  sheets?: unknown[];
+  unplaced?: unknown[];
 }
 
-export function Header() {
+export function Header({ commands }: { commands?: WorkspaceCommands }) {
   const t = useTranslate();
+  const stores = useStores();
+  const own = useMemo(() => makeCommands(stores, window, { current: null }), [stores]);
   const name = useDocument((s) => s.present.name);
   const jointCount = useDocument((s) => s.present.joints?.length ?? 0);
   const canUndo = useDocument((s) => s.canUndo);
   const canRedo = useDocument((s) => s.canRedo);
   const result = useEvaluation((s) => s.result);
   const calculating = useEvaluation((s) => s.calculating);
-  const language = useStore(languageStore, (s) => s.idioma);
   const undo = useDocument((s) => s.undo);
   const redo = useDocument((s) => s.redo);
   const rename = useDocument((s) => s.rename);
+  const openTour = useShell((s) => s.openTour);
   const entries = warningEntries(result?.jointProblems ?? [], result?.warnings ?? []);
   const partCount = result?.assembly?.parts.length ?? 0;
+  const nesting = (result?.nesting ?? null) as Nesting | null;
+  const unplaced = nesting?.unplaced?.length ?? 0;
   return (
     <header className="header">
       <span className="brand">
         Varkel <b>Studio</b>
       </span>
-      <FileButtons />
+      <Menus commands={commands ?? own} />
+      <button
+        type="button"
+        className="help"
+        title={t('Guía rápida del programa')}
+        onClick={() => {
+          stores.viewStore.getState().setView('ensamble');
+          openTour();
+        }}
+      >
+        {t('Ayuda')}
+      </button>
       <span className="break" />
       <ViewSwitcher />
       <button
@@ -141,6 +114,15 @@ export function Header() {
       >
         ↷
       </button>
+      {unplaced > 0 && (
+        <span
+          className="chip alarm"
+          title={t('No entran en la plancha con el formato actual')}
+          data-testid="unplaced"
+        >
+          {unplaced} {t('sin plancha')}
+        </span>
+      )}
       <span className="spacer" />
       <input
         className="doc-name"
@@ -158,13 +140,11 @@ export function Header() {
       <span className="stat" data-testid="part-count">
         {t('Piezas')} <b>{partCount}</b>
       </span>
-      <button
-        type="button"
-        title={t('Idioma')}
-        onClick={() => setLanguage(language === 'es' ? 'en' : 'es')}
-      >
-        {language === 'es' ? 'EN' : 'ES'}
-      </button>
+      {nesting?.sheets && (
+        <span className="stat" data-testid="sheet-count">
+          {t('Planchas')} <b>{nesting.sheets.length}</b>
+        </span>
+      )}
     </header>
   );
 }

@@ -30,3 +30,37 @@ export async function downloadModel(
   const { name, text } = documents.modelFile();
   return saveFile({ name, text, type: 'application/json' }, routes);
 }
+
+/** Lower case, accents dropped, every other run of characters a dash; "modelo" when empty. */
+export function slug(text: string): string {
+  const plain = text
+    .toLowerCase()
+    .normalize('NFD')
+    .replace(/[\u0300-\u036f]/g, '')
+    .replace(/[^a-z0-9]+/g, '-')
+    .replace(/^-+|-+$/g, '');
+  return plain || 'modelo';
+}
+
+export interface SheetMaterial {
+  id: string;
+  name?: string;
+  thickness?: number;
+}
+
+/** "{model}-{material}-plancha-{n}.{ext}" for the sheet at `index` (from 0). */
+export function sheetFileName(
+  modelName: string,
+  materialId: string,
+  materials: readonly SheetMaterial[],
+  index: number,
+  ext: 'svg' | 'dxf' | 'pdf',
+): string {
+  const material = materials.find((m) => m.id === materialId);
+  const label = material ? `${material.name ?? ''} · ${material.thickness ?? ''} mm` : materialId;
+  return `${slug(modelName)}-${slug(label)}-plancha-${index + 1}.${ext}`;
+}
+
+export const kNotExportedYet = 'Todavía no bajé nada: revisá la plancha y exportá desde acá.';
+export const kNewModelQuestion =
+  'Empezar un modelo nuevo. Lo que hay ahora se pierde si no lo guardaste.';

@@ -1,0 +1,76 @@
+// "Medidas": the width, depth and height of what is selected, drawn from the box corner nearest
+// the camera along the three axes.
+import { Box3, Vector3, type Camera } from 'three';
+
+const kColor = '#FBBF24';
+const kOutline = '#151a17';
+
+/** The box corner the three measuring lines start from: on each horizontal axis the near side. */
+export function nearCorner(box: Box3, eye: Vector3): Vector3 {
+  const pick = (axis: 'x' | 'y') =>
+    Math.abs(eye[axis] - box.min[axis]) <= Math.abs(eye[axis] - box.max[axis])
+      ? box.min[axis]
+      : box.max[axis];
+  return new Vector3(pick('x'), pick('y'), box.min.z);
+}
+
+const round = (mm: number) => `${Math.round(mm * 10) / 10} mm`;
+
+/** Draws the three measures of `box` on a 2D canvas laid over the view; clears it for null. */
+export function drawMeasures(
+  canvas: HTMLCanvasElement,
+  box: Box3 | null,
+  camera: Camera,
+  eye: Vector3,
+): void {
+  const context = canvas.getContext('2d');
+  if (!context) return;
+  const { width, height } = canvas;
+  context.clearRect(0, 0, width, height);
+  if (!box || box.isEmpty()) return;
+  const toScreen = (p: Vector3) => {
+    const ndc = p.clone().project(camera);
+    return { x: ((ndc.x + 1) / 2) * width, y: ((1 - ndc.y) / 2) * height };
+  };
+  const corner = nearCorner(box, eye);
+  const far = new Vector3(
+    corner.x === box.min.x ? box.max.x : box.min.x,
+    corner.y === box.min.y ? box.max.y : box.min.y,
+    box.max.z,
+  );
+  const ends = [
+    new Vector3(far.x, corner.y, corner.z),
+    new Vector3(corner.x, far.y, corner.z),
+    new Vector3(corner.x, corner.y, far.z),
+  ];
+  const sizes = box.getSize(new Vector3());
+  const labels = [round(sizes.x), round(sizes.y), round(sizes.z)];
+  const a = toScreen(corner);
+  context.lineWidth = 2.5;
+  context.strokeStyle = kColor;
+  context.fillStyle = kColor;
+  context.font = 'bold 14px sans-serif';
+  context.textAlign = 'center';
+  ends.forEach((end, i) => {
+    const b = toScreen(end);
+    context.beginPath();
+    context.moveTo(a.x, a.y);
+    context.lineTo(b.x, b.y);
+    context.stroke();
+    for (const p of [a, b]) {
+      context.beginPath();
+      context.arc(p.x, p.y, 3.5, 0, 2 * Math.PI);
+      context.fill();
+    }
+    const vertical = i === 2;
+    const x = (a.x + b.x) / 2 + (vertical ? (a.x < width / 2 ? -10 : 10) : 0);
+    const y = (a.y + b.y) / 2 + (vertical ? 0 : 20);
+    context.textAlign = vertical ? (a.x < width / 2 ? 'right' : 'left') : 'center';
+    context.lineWidth = 4;
+    context.strokeStyle = kOutline;
+    context.strokeText(labels[i]!, x, y);
+    context.fillText(labels[i]!, x, y);
+    context.lineWidth = 2.5;
+    context.strokeStyle = kColor;
+  });
+}

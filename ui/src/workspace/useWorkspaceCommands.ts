@@ -1,0 +1,179 @@
+// The workspace's commands bound to the page's stores, and the window's key handlers over them.
+import { useEffect, useMemo, useRef, type RefObject } from 'react';
+import { installKeyHandlers } from '../commands/handlers';
+import type { Stores } from '../state/stores';
+import { useStores } from '../state/storesContext';
+import { deleteSelection, repeat, selectAll } from './editCommands';
+import { kEventCapturaPng, send } from './events';
+import {
+  downloadModel,
+  kNewModelQuestion,
+  kNotExportedYet,
+  openModelText,
+  slug,
+} from './fileCommands';
+import type { MenuEntry } from './Menus';
+import { kManualPage } from './Menus';
+import { pageRoutes, saveFile, type HostBridge } from './saveFile';
+
+export interface WorkspaceCommands {
+  nuevo: () => void;
+  abrir: () => void;
+  descargar: () => void;
+  undo: () => void;
+  redo: () => void;
+  deleteSelection: () => void;
+  selectAll: () => void;
+  repeat: () => void;
+  exportEntries: () => MenuEntry[];
+  exportPng: () => void;
+  openManual: () => void;
+  openLink: (url: string) => void;
+  /** Reads the chosen model file; for the hidden file input. */
+  openFile: (file: File | undefined) => Promise<void>;
+}
+
+function hostOf(win: Window): HostBridge | null {
+  const host = (win as unknown as { varkelHost?: HostBridge }).varkelHost;
+  return host && typeof host.invoke === 'function' ? host : null;
+}
+
+const kPngWaitMs = 400;
+const kPngGiveUpMs = 120_000;
+
+export function makeCommands(
+  stores: Stores,
+  win: Window,
+  fileInput: RefObject<HTMLInputElement | null>,
+): WorkspaceCommands {
+  const view = () => stores.viewStore.getState();
+  const documents = () => stores.documentStore.getState();
+  const toast = (text: string | null) => {
+    if (text) view().setAviso(text);
+  };
+  // Replacing the model loses what is not saved elsewhere, the automatic save included.
+  const agreeToReplace = () => win.confirm(kNewModelQuestion);
+  const exportSheet = () => {
+    view().setView('despiece');
+    toast(kNotExportedYet);
+  };
+  const exportPng = async () => {
+    if (view().view !== 'ensamble') {
+      view().setView('ensamble');
+      await new Promise((resolve) => setTimeout(resolve, kPngWaitMs));
+    }
+    const blob = await new Promise<Blob | null>((resolve) => {
+      let answered = false;
+      send(win, kEventCapturaPng, (b: Blob | null) => {
+        answered = true;
+        resolve(b);
+      });
+      // Nobody answers while the 3D view is not there at all.
+      if (!answered) setTimeout(() => !answered && resolve(null), kPngGiveUpMs);
+    });
+    if (!blob) {
+      toast('No pude sacar la imagen de la vista 3D.');
+      return;
+    }
+    const data = new Uint8Array(await blob.arrayBuffer());
+    const name = `${slug(documents().present.name)}-3d.png`;
+    toast(await saveFile({ name, type: 'image/png', data }, pageRoutes(win)));
+  };
+  const commands: WorkspaceCommands = {
+    nuevo: () => {
+      if (!agreeToReplace()) return;
+      documents().clearSaved();
+      documents().reset();
+      view().select(null);
+      view().requestFrame();
+    },
+    abrir: () => {
+      if (!agreeToReplace()) return;
+      fileInput.current?.click();
+    },
+    descargar: () => {
+      void downloadModel(documents(), pageRoutes(win)).then(toast);
+    },
+    undo: () => documents().undo(),
+    redo: () => documents().redo(),
+    deleteSelection: () => toast(deleteSelection(stores)),
+    selectAll: () => selectAll(stores),
+    repeat: () => toast(repeat(stores, stores.evaluationStore.getState().result)),
+    exportEntries: () => {
+      const inLayout = view().view === 'despiece';
+      const parts = stores.evaluationStore.getState().result?.assembly?.parts.length ?? 0;
+      const sheet = (id: string): MenuEntry =>
+        // The sheet writers reach this page with the layout view.
+        inLayout ? { id, icon: '▤', notYet: true } : { id, icon: '▤', run: exportSheet };
+      return [
+        sheet('exportar-svg'),
+        sheet('exportar-dxf'),
+        sheet('exportar-pdf'),
+        { id: 'exportar-png', icon: '🖼', disabled: parts === 0, run: () => void exportPng() },
+      ];
+    },
+    exportPng: () => void exportPng(),
+    openManual: () => {
+      const host = hostOf(win);
+      if (host) host.invoke('open_manual', {}).catch((e: Error) => toast(e.message));
+      else win.open(kManualPage, '_blank', 'noopener');
+    },
+    openLink: (url) => {
+      const host = hostOf(win);
+      if (host) host.invoke('open_external', { url }).catch((e: Error) => toast(e.message));
+      else win.open(url, '_blank', 'noopener');
+    },
+    openFile: async (file) => {
+      if (!file) return;
+      let text: string;
+      try {
+        text = await file.text();
+      } catch {
+        toast('no pude abrir ese archivo');
+        return;
+      }
+      toast(openModelText(text, documents(), () => view().select(null)));
+      view().requestFrame();
+    },
+  };
+  return commands;
+}
+
+export function useWorkspaceCommands(
+  fileInput: RefObject<HTMLInputElement | null>,
+): WorkspaceCommands {
+  const stores = useStores();
+  const commands = useMemo(() => makeCommands(stores, window, fileInput), [stores, fileInput]);
+  const latest = useRef(commands);
+  latest.current = commands;
+  useEffect(
+    () =>
+      installKeyHandlers(window, {
+        bindings: () => stores.shellStore.getState().bindings,
+        view: () => stores.viewStore.getState().view,
+        anchorCount: () => stores.viewStore.getState().anchors.length,
+        undo: () => latest.current.undo(),
+        redo: () => latest.current.redo(),
+        // Saving to the library comes with the project browser.
+        save: () => {},
+        selectAll: () => latest.current.selectAll(),
+        deleteSelection: () => {
+          const text = deleteSelection(stores);
+          if (text) stores.viewStore.getState().setAviso(text);
+          return text !== null;
+        },
+        setGizmo: (gizmo) => stores.viewStore.getState().setGizmo(gizmo),
+        toggleAlign: () => {
+          const { gizmo, setGizmo } = stores.viewStore.getState();
+          setGizmo(gizmo === 'alinear' ? 'off' : 'alinear');
+        },
+        frame: () => stores.viewStore.getState().requestFrame(),
+        // Resting, crossing and matching points arrive with the assembly tools.
+        apoyar: () => {},
+        cruzar: () => {},
+        emparejar: () => {},
+      }),
+    [stores],
+  );
+  return commands;
+}
