@@ -11,6 +11,7 @@
 #include "model/materials.h"
 #include "model/tree_ops.h"
 #include "part/assembly_check.h"
+#include "part/tests/shared_pairs.h"
 
 namespace varkel::testing {
 
@@ -55,15 +56,6 @@ inline Evaluated evaluate(const Document& doc) {
   EvaluateOptions options;
   options.onProblem = [&](const ProblemReport& p) { out.problems.push_back(p.text); };
   out.assembly = evaluateDocument(doc, options);
-  return out;
-}
-
-// "a + b: volume" for every pair of parts the assembly oracle finds sharing volume.
-inline std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
-  std::vector<std::string> out;
-  for (const SharedPair& p : checkAssembly(parts).shared) {
-    out.push_back(parts[p.a]->id + " + " + parts[p.b]->id + ": " + std::to_string(p.volume));
-  }
   return out;
 }
 

@@ -9,6 +9,7 @@
 
 #include "model/materials.h"
 #include "part/assembly_check.h"
+#include "part/tests/shared_pairs.h"
 
 namespace varkel::testing {
 
@@ -31,15 +32,6 @@ inline FlatPart movedBy(const FlatPart& part, Vec3 shift) {
   FlatPart moved = part;
   moved.frame.origin = add3(part.frame.origin, shift);
   return moved;
-}
-
-// Names of the pairs that share volume, for readable failures.
-inline std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
-  std::vector<std::string> out;
-  for (const SharedPair& p : checkAssembly(parts).shared) {
-    out.push_back(parts[p.a]->id + " + " + parts[p.b]->id + ": " + std::to_string(p.volume));
-  }
-  return out;
 }
 
 // `a` slides along `dir` (a unit world direction) by less than `play` without touching `b`, and

@@ -10,6 +10,7 @@
 #include "kernel/frame.h"
 #include "kernel/region_ops.h"
 #include "part/assembly_check.h"
+#include "part/tests/shared_pairs.h"
 
 namespace varkel::testing {
 
@@ -47,14 +48,6 @@ inline FlatPartPtr moved(const FlatPartPtr& part, Vec3 shift) {
   auto copy = std::make_shared<FlatPart>(*part);
   copy->frame.origin = add3(part->frame.origin, shift);
   return copy;
-}
-
-inline std::vector<std::string> sharedPairs(const std::vector<FlatPartPtr>& parts) {
-  std::vector<std::string> out;
-  for (const SharedPair& p : checkAssembly(parts).shared) {
-    out.push_back(parts[p.a]->id + " + " + parts[p.b]->id + ": " + std::to_string(p.volume));
-  }
-  return out;
 }
 
 // The extent of a ring of that part along a world direction.
