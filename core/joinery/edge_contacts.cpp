@@ -5,6 +5,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "joinery/crossings.h"
@@ -328,24 +329,23 @@ std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& pa
     if (std::fabs(dot3(A->frame.n, B->frame.n)) > 0.999) continue;
     if (options.declared.count(pairKey(partPathOf(A->id), partPathOf(B->id)))) continue;
     std::string key;
-    const std::vector<AutoFingerJoint>* found = nullptr;
-    std::vector<AutoFingerJoint> fresh;
+    std::optional<std::vector<AutoFingerJoint>> joints;
     if (cache) {
       key = A->id + "\n" + B->id;
       auto it = cache->entries.find(key);
       if (it != cache->entries.end() && it->second.signature == signature &&
           sameForFingers(it->second.a, A) && sameForFingers(it->second.b, B)) {
-        found = &it->second.joints;
+        // Each pair comes once per pass and the old entries are dropped after it: take them.
+        joints = std::move(it->second.joints);
         ++cache->hits;
       }
     }
-    if (!found) {
-      fresh = pairFingerJoints(*A, *B, edgesOf(i), edgesOf(j), options);
-      found = &fresh;
+    if (!joints) {
+      joints = pairFingerJoints(*A, *B, edgesOf(i), edgesOf(j), options);
       if (cache) ++cache->misses;
     }
-    out.insert(out.end(), found->begin(), found->end());
-    if (cache) seen[key] = {A, B, signature, *found};
+    out.insert(out.end(), joints->begin(), joints->end());
+    if (cache) seen[key] = {A, B, signature, std::move(*joints)};
   }
   if (cache) cache->entries = std::move(seen);
   std::stable_sort(out.begin(), out.end(), [](const AutoFingerJoint& x, const AutoFingerJoint& y) {

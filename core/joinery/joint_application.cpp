@@ -155,35 +155,33 @@ void appendNumber(std::string& out, double x) {
   }
 }
 
-std::string featureSignature(const Feature& f) {
-  std::string s = f.op + "|" + f.from.value_or("") + "|";
-  appendRaw(s, f.rings.size());
-  for (const Ring& r : f.rings) {
-    appendRaw(s, r.size());
-    for (Vec2 p : r) {
-      appendNumber(s, p.x);
-      appendNumber(s, p.y);
-    }
-    s += ";";
+// A ring or line: its length, its points, then ';'.
+void appendPoints(std::string& out, const std::vector<Vec2>& points) {
+  appendRaw(out, points.size());
+  for (Vec2 p : points) {
+    appendNumber(out, p.x);
+    appendNumber(out, p.y);
   }
-  return s;
+  out += ";";
+}
+
+void appendFeature(std::string& out, const Feature& f) {
+  out += f.op + "|" + f.from.value_or("") + "|";
+  appendRaw(out, f.rings.size());
+  for (const Ring& r : f.rings) appendPoints(out, r);
 }
 
 std::string operationsSignature(const std::vector<const Feature*>& ops,
                                 const std::vector<Polyline>* marks) {
   std::string s;
-  for (const Feature* f : ops) s += featureSignature(*f) + "\n";
+  for (const Feature* f : ops) {
+    appendFeature(s, *f);
+    s += "\n";
+  }
   if (marks) {
     s += "marks:";
     appendRaw(s, marks->size());
-    for (const Polyline& m : *marks) {
-      appendRaw(s, m.size());
-      for (Vec2 p : m) {
-        appendNumber(s, p.x);
-        appendNumber(s, p.y);
-      }
-      s += ";";
-    }
+    for (const Polyline& m : *marks) appendPoints(s, m);
   }
   return s;
 }
@@ -745,7 +743,8 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
     options.clearance = clearance_;
     if (fingerWidth_) options.fingerWidth = *fingerWidth_;
     std::map<std::string, int> counter;
-    for (const AutoFingerJoint& found : autoFingerJoints(candidates, options, cache_ ? &cache_->fingers : nullptr)) {
+    for (const AutoFingerJoint& found :
+         autoFingerJoints(candidates, options, cache_ ? &cache_->fingers : nullptr)) {
       const std::string pa = partPathOf(found.a.partId), pb = partPathOf(found.b.partId);
       const std::string pair = pairKey(pa, pb);
       fingerPairs.insert(pair);
