@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 #include "evaluate/evaluation.h"
 #include "kernel/geometry_json.h"
@@ -97,27 +98,39 @@ void BM_EvaluateCold(benchmark::State& state) {
 }
 BENCHMARK(BM_EvaluateCold)->Unit(benchmark::kMillisecond);
 
-void BM_EvaluateAfterOneEdit(benchmark::State& state) {
-  Model m = hundredShapes();
+// Re-evaluates after each edit of one node, the edit made outside the timing, and returns what
+// `counts` reads of the cache over the last evaluation.
+template <class Edit, class Counts>
+std::pair<double, double> timeEdits(benchmark::State& state, const Model& m, Edit edit,
+                                    Counts counts) {
   EvaluationCache cache;
   EvaluateOptions options;
   options.cache = &cache;
   evaluateDocument(m.doc, options);
   Document doc = m.doc;
-  uint64_t hits = cache.hits, misses = cache.misses;
-  int width = 120;
+  auto before = counts(cache);
   for (auto _ : state) {
     state.PauseTiming();
-    doc = updateNode(doc, m.edited, [&](const NodePtr& n) {
-      return n->with("source", plate(++width % 50 + 100, 90));
-    });
-    hits = cache.hits;
-    misses = cache.misses;
+    doc = updateNode(doc, m.edited, edit);
+    before = counts(cache);
     state.ResumeTiming();
     benchmark::DoNotOptimize(evaluateDocument(doc, options));
   }
-  state.counters["hits_per_eval"] = static_cast<double>(cache.hits - hits);
-  state.counters["rebuilt_per_eval"] = static_cast<double>(cache.misses - misses);
+  auto after = counts(cache);
+  return {static_cast<double>(after.first - before.first),
+          static_cast<double>(after.second - before.second)};
+}
+
+void BM_EvaluateAfterOneEdit(benchmark::State& state) {
+  int width = 120;
+  auto [hits, rebuilt] = timeEdits(
+      state, hundredShapes(),
+      [&](const NodePtr& n) { return n->with("source", plate(++width % 50 + 100, 90)); },
+      [](const EvaluationCache& c) {
+        return std::pair{c.hits, c.misses};
+      });
+  state.counters["hits_per_eval"] = hits;
+  state.counters["rebuilt_per_eval"] = rebuilt;
 }
 BENCHMARK(BM_EvaluateAfterOneEdit)->Unit(benchmark::kMillisecond);
 
@@ -164,26 +177,15 @@ void BM_BoxesAndPlatesCold(benchmark::State& state) {
 BENCHMARK(BM_BoxesAndPlatesCold)->Unit(benchmark::kMillisecond);
 
 void BM_BoxesAndPlatesAfterOneEdit(benchmark::State& state) {
-  Model m = boxesAndPlates();
-  EvaluationCache cache;
-  EvaluateOptions options;
-  options.cache = &cache;
-  evaluateDocument(m.doc, options);
-  Document doc = m.doc;
   int height = 40;
-  uint64_t hits = cache.joints.hits, misses = cache.joints.misses;
-  for (auto _ : state) {
-    state.PauseTiming();
-    doc = updateNode(doc, m.edited, [&](const NodePtr& n) {
-      return n->with("source", loosePlate(60, ++height % 10 + 40));
-    });
-    hits = cache.joints.hits;
-    misses = cache.joints.misses;
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(evaluateDocument(doc, options));
-  }
-  state.counters["joint_hits_per_eval"] = static_cast<double>(cache.joints.hits - hits);
-  state.counters["joint_misses_per_eval"] = static_cast<double>(cache.joints.misses - misses);
+  auto [hits, misses] = timeEdits(
+      state, boxesAndPlates(),
+      [&](const NodePtr& n) { return n->with("source", loosePlate(60, ++height % 10 + 40)); },
+      [](const EvaluationCache& c) {
+        return std::pair{c.joints.hits, c.joints.misses};
+      });
+  state.counters["joint_hits_per_eval"] = hits;
+  state.counters["joint_misses_per_eval"] = misses;
 }
 BENCHMARK(BM_BoxesAndPlatesAfterOneEdit)->Unit(benchmark::kMillisecond);
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "kernel/region_ops.h"
-#include "panel_fixture.h"
+#include "../core/fabrication/tests/panel_fixture.h"
 #include "support/js_number.h"
 
 namespace varkel::bench {

@@ -9,7 +9,7 @@
 #include "fabrication/nesting.h"
 #include "fabrication/toolpath.h"
 #include "kernel/region_ops.h"
-#include "nesting_sets.h"
+#include "../core/fabrication/tests/nesting_sets.h"
 
 namespace varkel::bench {
 namespace {

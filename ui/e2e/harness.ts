@@ -1,15 +1,18 @@
 // Serves the built page and drives it in Chromium: the host's own server when it is built (same
 // files, headers and policy as the window), else a preview of ui/dist.
 import { spawn, type ChildProcess } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium, type Browser, type BrowserContext, type Page } from 'playwright-core';
 import { preview, type PreviewServer } from 'vite';
+import { afterAll, beforeAll } from 'vitest';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const repoRoot = path.resolve(here, '../..');
 const hostExe = process.env.VARKEL_HOST_EXE ?? path.join(repoRoot, 'build/bin/voduvararari');
+/** The two-plate model file the CLI's tests also use. */
+export const plateFixture = path.join(repoRoot, 'cli/tests/placa.varkel');
 export const chromiumPath = process.env.VARKEL_CHROMIUM ?? '/usr/bin/chromium';
 
 export interface Served {
@@ -140,4 +143,35 @@ export async function waitForParts(page: Page, count: number): Promise<void> {
 export async function pickMenu(page: Page, menu: string, entry: string): Promise<void> {
   await page.locator('.menu-button', { hasText: menu }).click();
   await page.getByRole('menuitem', { name: entry }).click();
+}
+
+/**
+ * Serves the page and opens Chromium before the file's tests, and closes both after them; the
+ * fields are set once the tests run.
+ */
+export function servedBrowser(): { served: Served; browser: Browser } {
+  const env = {} as { served: Served; browser: Browser };
+  beforeAll(async () => {
+    env.served = await servePage();
+    env.browser = await launchBrowser();
+  });
+  afterAll(async () => {
+    await env.browser?.close();
+    await env.served?.close();
+  });
+  return env;
+}
+
+/** Opens a model file through the page's file input, as the "Abrir" button does. */
+export async function openFile(page: Page, name: string, text: string): Promise<void> {
+  await page.getByTestId('open-file').setInputFiles({
+    name,
+    mimeType: 'application/json',
+    buffer: Buffer.from(text),
+  });
+}
+
+/** Opens the two-plate fixture. */
+export function openPlateFixture(page: Page): Promise<void> {
+  return openFile(page, 'placa.varkel', readFileSync(plateFixture, 'utf8'));
 }

@@ -3,52 +3,35 @@
 // narrow windows, and screenshots of the 3D view with shadows, exploded and laid flat.
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, it } from 'vitest';
 import {
-  launchBrowser,
+  openFile,
+  openPlateFixture,
   openTab,
   pickMenu,
   repoRoot,
-  servePage,
+  servedBrowser,
   waitForParts,
   waitForToast,
-  type Served,
 } from './harness';
 import { boxModel } from './models';
 
-const fixture = path.join(repoRoot, 'cli/tests/placa.varkel');
 const shots = path.join(repoRoot, 'ui/e2e/screenshots');
-
-async function openFile(page: Page, name: string, text: string): Promise<void> {
-  await page.getByTestId('open-file').setInputFiles({
-    name,
-    mimeType: 'application/json',
-    buffer: Buffer.from(text),
-  });
-}
 
 const menuButton = (page: Page, label: string) => page.locator('.menu-button', { hasText: label });
 const toolButton = (page: Page, label: string) =>
   page.locator('.toolbar button', { hasText: new RegExp(`^${label}$`) });
 
-let served: Served;
-let browser: Browser;
+const env = servedBrowser();
 
-beforeAll(async () => {
-  served = await servePage();
-  browser = await launchBrowser();
+beforeAll(() => {
   mkdirSync(shots, { recursive: true });
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await served?.close();
 });
 
 describe('the workspace shell', () => {
   it('shows the tour on first start and never again once skipped', async () => {
-    const { page, context, problems } = await openTab(browser, served.url, { tour: true });
+    const { page, context, problems } = await openTab(env.browser, env.served.url, { tour: true });
     try {
       const tour = page.getByTestId('tour');
       await tour.getByText('Paso 1 de 7').waitFor();
@@ -71,9 +54,9 @@ describe('the workspace shell', () => {
   });
 
   it('opens every menu, runs its entries or says why not, and switches the three views', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await openPlateFixture(page);
       await waitForParts(page, 2);
       const expected: Record<string, string[]> = {
         Archivo: [
@@ -154,7 +137,7 @@ describe('the workspace shell', () => {
   });
 
   it('keeps advanced mode and the dark theme across a reload', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await menuButton(page, 'Archivo').waitFor();
       const root = page.locator('html');
@@ -177,9 +160,9 @@ describe('the workspace shell', () => {
   });
 
   it('selects all, deletes, undoes, and exports from the assembly by going to the layout', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await openPlateFixture(page);
       await waitForParts(page, 2);
       await page.getByTestId('view3d').click({ position: { x: 5, y: 5 } });
       await page.keyboard.press('Control+a');
@@ -201,9 +184,9 @@ describe('the workspace shell', () => {
   });
 
   it('asks before Abrir replaces the model', async () => {
-    const { page, context } = await openTab(browser, served.url);
+    const { page, context } = await openTab(env.browser, env.served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await openPlateFixture(page);
       await waitForParts(page, 2);
       const asked: string[] = [];
       page.once('dialog', (dialog) => {
@@ -222,9 +205,9 @@ describe('the workspace shell', () => {
   });
 
   it('rebinds Mover, keeps it after a reload, and refuses a key that is taken', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await openPlateFixture(page);
       await waitForParts(page, 2);
       await pickMenu(page, 'Editar', 'Comandos…');
       const dialog = page.getByRole('dialog', { name: 'Comandos y atajos' });
@@ -271,7 +254,7 @@ describe('the workspace shell', () => {
   });
 
   it('hides the right column at 1000 px even while the menu offers to hide it', async () => {
-    const { page, context } = await openTab(browser, served.url, {
+    const { page, context } = await openTab(env.browser, env.served.url, {
       viewport: { width: 1000, height: 800 },
     });
     try {
@@ -286,7 +269,7 @@ describe('the workspace shell', () => {
   });
 
   it('draws the box with shadows, exploded and laid flat (screenshots)', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await openFile(page, 'caja.varkel', boxModel());
       await waitForParts(page, 6);
@@ -300,7 +283,11 @@ describe('the workspace shell', () => {
       await pickMenu(page, 'Exportar', 'Imagen PNG (vista 3D)');
       const png = await download;
       expect(png.suggestedFilename()).toBe('caja-nandu-3d.png');
-      expect(readFileSync(await png.path()).subarray(1, 4).toString()).toBe('PNG');
+      expect(
+        readFileSync(await png.path())
+          .subarray(1, 4)
+          .toString(),
+      ).toBe('PNG');
 
       // Everything selected, with its measures.
       await view.click({ position: { x: 5, y: 5 } });

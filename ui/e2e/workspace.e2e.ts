@@ -1,59 +1,36 @@
 // The page end to end: opening a model file, drawing it, undo, the automatic save and its backup,
 // the save written on leaving, background evaluation in the worker, and the crash screen.
 import { readFileSync } from 'node:fs';
-import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import type { Page } from 'playwright-core';
+import { describe, expect, it } from 'vitest';
 import {
-  launchBrowser,
+  openFile,
+  openPlateFixture,
   openTab,
   pickMenu,
-  repoRoot,
-  servePage,
+  servedBrowser,
   waitForParts,
   waitForToast,
-  type Served,
 } from './harness';
 import { heavyModel } from './models';
-
-const fixture = path.join(repoRoot, 'cli/tests/placa.varkel');
 
 /** What the page offers the desktop program's self-test. */
 interface SelfTested {
   varkelDiagnostics: { evaluateInWorker: () => Promise<{ parts: number }> };
 }
 
-async function openFile(page: Page, name: string, text: string): Promise<void> {
-  await page.getByTestId('open-file').setInputFiles({
-    name,
-    mimeType: 'application/json',
-    buffer: Buffer.from(text),
-  });
-}
-
 /** Opens the two-plate fixture and waits until it is drawn and automatically saved. */
 async function openSavedFixture(page: Page): Promise<void> {
-  await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+  await openPlateFixture(page);
   await waitForParts(page, 2);
   await page.waitForFunction(() => localStorage.getItem('varkel.doc')?.includes('Placa de prueba'));
 }
 
-let served: Served;
-let browser: Browser;
-
-beforeAll(async () => {
-  served = await servePage();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await served?.close();
-});
+const env = servedBrowser();
 
 describe('the workspace in a browser', () => {
   it('opens a model file, draws it, undoes, and restores the automatic save on reload', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await page.locator('.menu-button', { hasText: 'Archivo' }).waitFor();
       await waitForParts(page, 0);
@@ -61,7 +38,7 @@ describe('the workspace in a browser', () => {
         .poll(() => page.locator('.empty-note:not(.sketch-note)').textContent())
         .toBe('El modelo está vacío.');
 
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await openPlateFixture(page);
       await waitForParts(page, 2);
       await waitForToast(page, 'abierto «Placa de prueba»');
       expect(await page.getByTestId('part-count').textContent()).toBe('Piezas 2');
@@ -100,7 +77,7 @@ describe('the workspace in a browser', () => {
   });
 
   it('recovers the backup when the automatic save is damaged', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await openSavedFixture(page);
       // Two saves apart: the second one moves the first into the backup.
@@ -123,7 +100,7 @@ describe('the workspace in a browser', () => {
   });
 
   it('keeps a change made just before the page goes away', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await openSavedFixture(page);
       // Reloading at once leaves the automatic save waiting on its timer: leaving the page writes it.
@@ -138,9 +115,9 @@ describe('the workspace in a browser', () => {
   });
 
   it('downloads the model and refuses a file that is not a model', async () => {
-    const { page, context } = await openTab(browser, served.url);
+    const { page, context } = await openTab(env.browser, env.served.url);
     try {
-      await openFile(page, 'placa.varkel', readFileSync(fixture, 'utf8'));
+      await openPlateFixture(page);
       await waitForParts(page, 2);
       const download = page.waitForEvent('download');
       await pickMenu(page, 'Archivo', 'Descargar .varkel');
@@ -159,7 +136,7 @@ describe('the workspace in a browser', () => {
   });
 
   it('moves a slow model to the worker and shows its answer', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await openFile(page, 'pesado.varkel', heavyModel(100));
       await waitForParts(page, 100);
@@ -174,7 +151,7 @@ describe('the workspace in a browser', () => {
   });
 
   it('shows the crash screen when the workspace cannot load, keeping the save', async () => {
-    const { page, context } = await openTab(browser, served.url);
+    const { page, context } = await openTab(env.browser, env.served.url);
     try {
       await openSavedFixture(page);
       const saved = await page.evaluate(() => localStorage.getItem('varkel.doc'));
@@ -194,7 +171,7 @@ describe('the workspace in a browser', () => {
   });
 
   it('keeps the stored model through a refused file and a crash screen, across reloads', async () => {
-    const { page, context } = await openTab(browser, served.url);
+    const { page, context } = await openTab(env.browser, env.served.url);
     try {
       await openSavedFixture(page);
       await page.getByLabel('Nombre').fill('Guardada');

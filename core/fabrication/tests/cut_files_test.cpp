@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../bench/nesting_sets.h"
+#include "nesting_sets.h"
 #include "fabrication/nesting.h"
 #include "kernel/geometry.h"
 #include "kernel/region_ops.h"

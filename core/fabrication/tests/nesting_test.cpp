@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "../../../bench/nesting_sets.h"
+#include "nesting_sets.h"
 #include "fabrication/nesting_plan.h"
 #include "fabrication/toolpath.h"
 #include "kernel/region_ops.h"

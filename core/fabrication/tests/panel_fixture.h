@@ -1,4 +1,4 @@
-// Finger-jointed panel outlines used by the benchmarks.
+// Finger-jointed panel outlines used by the benchmarks and the nesting tests.
 #pragma once
 
 #include <cmath>
