@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -61,6 +62,17 @@ bool endsWith(const std::string& text, const std::string& suffix) {
 
 // Reads a whole file; on failure says so on stderr.
 bool readFile(const std::string& path, std::string& text) {
+  // A regular file is read in one piece; a pipe or a special file as a stream.
+  std::error_code error;
+  if (std::filesystem::is_regular_file(path, error)) {
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    std::ifstream in(path, std::ios::binary);
+    if (!error && in && size < text.max_size()) {
+      text.resize(static_cast<size_t>(size));
+      in.read(text.data(), static_cast<std::streamsize>(size));
+      if (static_cast<std::uintmax_t>(in.gcount()) == size && !in.bad()) return true;
+    }
+  }
   std::ifstream in(path, std::ios::binary);
   std::ostringstream buffer;
   if (in) buffer << in.rdbuf();

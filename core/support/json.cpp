@@ -209,7 +209,7 @@ class Builder : public nlohmann::json_sax<Json> {
   bool start_array(std::size_t) override { return open(Json::array()); }
   bool end_array() override { return close(); }
   bool key(string_t& k) override {
-    stack_.back().key = std::move(k);
+    stack_[depth_ - 1].key = std::move(k);
     return true;
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
@@ -225,41 +225,64 @@ class Builder : public nlohmann::json_sax<Json> {
     std::vector<std::pair<std::string, Json>> members;
     std::unordered_map<std::string, size_t> index;
   };
+  // The open containers, outermost first; levels below `depth_` are kept when they close so that
+  // the next sibling reuses their buffers.
   std::vector<Open> stack_;
+  size_t depth_ = 0;
 
   bool open(Json container) {
-    stack_.push_back({std::move(container), {}, {}, {}});
+    if (depth_ == stack_.size()) stack_.emplace_back();
+    Open& level = stack_[depth_++];
+    level.value = std::move(container);
+    level.members.clear();
+    level.index.clear();
     return true;
   }
   bool close() {
-    Open& top = stack_.back();
+    Open& top = stack_[depth_ - 1];
     Json done = std::move(top.value);
     if (done.is_object()) {
       auto& object = done.get_ref<Json::object_t&>();
       object.reserve(top.members.size());
       for (auto& [k, v] : top.members) object.emplace_back(std::move(k), std::move(v));
     }
-    stack_.pop_back();
+    --depth_;
     return put(std::move(done));
   }
   bool put(Json v) {
-    if (stack_.empty()) {
+    if (depth_ == 0) {
       result = std::move(v);
       return true;
     }
-    Open& top = stack_.back();
+    Open& top = stack_[depth_ - 1];
     if (top.value.is_array()) {
       top.value.get_ref<Json::array_t&>().push_back(std::move(v));
       return true;
     }
-    auto [it, inserted] = top.index.emplace(top.key, top.members.size());
-    if (inserted) {
-      top.members.emplace_back(std::move(top.key), std::move(v));
+    // A repeated key keeps its first place and takes the last value. Small objects are searched
+    // in order; an index of the keys is kept only once an object grows past a few members.
+    std::vector<std::pair<std::string, Json>>& members = top.members;
+    if (members.size() < kIndexFrom) {
+      for (auto& member : members) {
+        if (member.first == top.key) {
+          member.second = std::move(v);
+          return true;
+        }
+      }
     } else {
-      top.members[it->second].second = std::move(v);
+      if (top.index.empty()) {
+        for (size_t i = 0; i < members.size(); ++i) top.index.emplace(members[i].first, i);
+      }
+      auto [it, inserted] = top.index.emplace(top.key, members.size());
+      if (!inserted) {
+        members[it->second].second = std::move(v);
+        return true;
+      }
     }
+    members.emplace_back(std::move(top.key), std::move(v));
     return true;
   }
+  static constexpr size_t kIndexFrom = 16;
 };
 
 // A reader of JSON text (RFC 8259, a leading byte order mark skipped, strings checked as UTF-8)
