@@ -48,6 +48,19 @@ inline FlatPartPtr partOf(const std::string& id, Region nominal) {
   return p;
 }
 
+// An L of legs `a` long and `t` wide.
+inline FlatPartPtr anglePart(const std::string& id, double a, double t) {
+  return partOf(id, makeRegion({{0, 0}, {a, 0}, {a, t}, {t, t}, {t, a}, {0, a}}));
+}
+
+// A w × h frame whose border is `border` wide: its window is free material.
+inline FlatPartPtr framePart(const std::string& id, double w, double h, double border) {
+  return partOf(
+      id,
+      makeRegion(rectRing(w, h),
+                 {orientRing(rectRing(w - 2 * border, h - 2 * border, border, border), false)}));
+}
+
 // The six panels of a closed box: front and back, two sides, top and bottom.
 inline void addBox(std::vector<FlatPartPtr>& parts, double w, double d, double h) {
   const std::string box = "caja" + std::to_string(parts.size() / 6);
@@ -94,15 +107,10 @@ inline std::vector<FlatPartPtr> oddShapes() {
                            makeRegion(gear, {circle(r + 8, r + 8, 5, 16, false)})));
   }
   for (int i = 0; i < 4; ++i) {
-    const double a = 90 + 20 * i, t = 25;
-    parts.push_back(partOf("escuadra" + std::to_string(i),
-                           makeRegion({{0, 0}, {a, 0}, {a, t}, {t, t}, {t, a}, {0, a}})));
+    parts.push_back(anglePart("escuadra" + std::to_string(i), 90 + 20 * i, 25));
   }
   for (int i = 0; i < 2; ++i) {
-    const double w = 260 - 40 * i, h = 200 - 30 * i;
-    parts.push_back(
-        partOf("marco" + std::to_string(i),
-               makeRegion(rectRing(w, h), {orientRing(rectRing(w - 50, h - 50, 25, 25), false)})));
+    parts.push_back(framePart("marco" + std::to_string(i), 260 - 40 * i, 200 - 30 * i, 25));
   }
   for (int i = 0; i < 3; ++i) {
     parts.push_back(partOf("tapa" + std::to_string(i), fingeredPanel(90 + 10 * i, 60 + 5 * i)));
@@ -114,15 +122,10 @@ inline std::vector<FlatPartPtr> oddShapes() {
 inline std::vector<FlatPartPtr> fewOddShapes() {
   std::vector<FlatPartPtr> parts;
   for (int i = 0; i < 2; ++i) {
-    const double w = 280 - 30 * i, h = 250 - 20 * i;
-    parts.push_back(
-        partOf("ventana" + std::to_string(i),
-               makeRegion(rectRing(w, h), {orientRing(rectRing(w - 40, h - 40, 20, 20), false)})));
+    parts.push_back(framePart("ventana" + std::to_string(i), 280 - 30 * i, 250 - 20 * i, 20));
   }
   for (int i = 0; i < 4; ++i) {
-    const double a = 70 + 15 * i, t = 20;
-    parts.push_back(partOf("escuadra" + std::to_string(i),
-                           makeRegion({{0, 0}, {a, 0}, {a, t}, {t, t}, {t, a}, {0, a}})));
+    parts.push_back(anglePart("escuadra" + std::to_string(i), 70 + 15 * i, 20));
   }
   for (int i = 0; i < 4; ++i) {
     parts.push_back(partOf(
