@@ -5,6 +5,8 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "evaluate/node_parts.h"
@@ -138,6 +140,8 @@ class Walk {
   PathArena paths_;
   std::unordered_set<std::string> pathModules_;
   std::vector<std::pair<int, std::string>> expansions_;  // (outer expansion, pattern id)
+  size_t copiesLaid_ = 0;
+  std::optional<std::unordered_map<std::string, std::string>> parents_;  // child id → parent id
 
   bool hidden(const std::string& id) const {
     return options_.hidden && options_.hidden->count(id) > 0;
@@ -205,11 +209,19 @@ class Walk {
       report(pattern, "se repite a sí mismo");
       return;
     }
-    PatternCopies copies = patternCopies(doc_, pattern, frame);
+    PatternCopies copies = patternCopies(doc_, pattern, frame, worldFrames());
     if (copies.problem) {
       report(pattern, *copies.problem);
       return;
     }
+    // Nested patterns multiply: the copies of one evaluation are held to a budget.
+    if (copies.parentFrames.size() > kMaxPatternCopies - copiesLaid_) {
+      report(pattern, "las repeticiones suman más de " +
+                          jsNumber(static_cast<double>(kMaxPatternCopies)) +
+                          " copias: esta no se arma");
+      return;
+    }
+    copiesLaid_ += copies.parentFrames.size();
     std::unordered_set<std::string> set{(*repeated)->id()};
     for (std::string& d : descendantsOf(doc_, (*repeated)->id())) set.insert(std::move(d));
     expansions_.push_back({v.expansion, pattern.id()});
@@ -217,11 +229,36 @@ class Walk {
     (void)path;
     // Copies are pushed last-first so they are visited in order.
     for (size_t k = copies.parentFrames.size(); k >= 1; --k) {
-      std::string suffix = v.suffix + "#" + std::to_string(k);
-      int copyPath = paths_.add(v.parentPath, pattern.id() + "#" + std::to_string(k));
+      std::string suffix = v.suffix + copySuffix(static_cast<int>(k));
+      int copyPath = paths_.add(v.parentPath, pattern.id() + copySuffix(static_cast<int>(k)));
       stack_.push_back({*repeated, copies.parentFrames[k - 1], copyPath, suffix, expansion});
       copyRecordsForPattern(doc_, set, suffix, copiedHoles, copiedJoints);
     }
+  }
+
+  // World frames of guide nodes, from one parent index built on first need.
+  WorldFrameLookup worldFrames() {
+    return [this](const std::string& id) {
+      if (!parents_) {
+        parents_.emplace();
+        for (const NodePtr& n : doc_->nodes().ordered()) {
+          for (const std::string& c : n->children()) parents_->emplace(c, n->id());
+        }
+      }
+      std::vector<Frame> chain;
+      std::unordered_set<std::string> seen;
+      for (std::string at = id; seen.insert(at).second;) {
+        const NodePtr* node = doc_->findNode(at);
+        if (!node) break;
+        chain.push_back((*node)->placementOr());
+        auto up = parents_->find(at);
+        if (up == parents_->end()) break;
+        at = up->second;
+      }
+      Frame world = IDENTITY_FRAME;
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) world = composeFrames(world, *it);
+      return world;
+    };
   }
 
   void addNodeParts(const Visit& v, const Frame& frame, int path) {
