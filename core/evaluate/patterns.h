@@ -20,6 +20,8 @@ inline constexpr double kMaxRowCount = 200;      // linear rows and path modules
 inline constexpr double kMaxCircularCount = 60;  // circular patterns and arc modules
 // The most copies all the patterns of one evaluation may lay together, nested ones included.
 inline constexpr size_t kMaxPatternCopies = 20000;
+// The most joints and holes those copies may repeat together.
+inline constexpr size_t kMaxCopiedRecords = 50000;
 // Farthest a copy may land from its pattern, mm.
 inline constexpr double kMaxCopyReach = 1e9;
 

@@ -542,6 +542,23 @@ TEST(PatternEvaluation, NestedPatternsAreHeldToOneBudgetOfCopies) {
   ASSERT_FALSE(problems.empty());
   EXPECT_EQ(problems.back(), "«Fila»: las repeticiones suman más de 20000 copias: esta no se arma");
   EXPECT_LE(a.parts.size(), kMaxPatternCopies + 200);
+
+  // A plate with 300 holes repeated 200 times would copy 59,700 holes.
+  Model holed;
+  std::string drilled = holed.add(makeShapeNode("Placa", rect(40, 30)));
+  for (int k = 0; k < 300; ++k) {
+    holed.doc = addHole(holed.doc, Json{{"id", "ag:" + std::to_string(k)},
+                                        {"partPath", drilled + "/pieza"},
+                                        {"at", {{"x", 20}, {"y", 15}}},
+                                        {"d", 1}});
+  }
+  holed.add(makeShapeNode("Fila", patternSource(Json{{"of", drilled}, {"count", 200}})));
+  problems.clear();
+  a = evaluateDocument(holed.doc, options);
+  EXPECT_EQ(problems, std::vector<std::string>{
+                          "«Fila»: las repeticiones copian más de 50000 uniones y agujeros: esta "
+                          "no se arma"});
+  EXPECT_EQ(a.parts.size(), 1u);
 }
 
 }  // namespace
