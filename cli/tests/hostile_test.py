@@ -425,6 +425,15 @@ def build_rows():
             "of": "s2", "count": 1e9, "step": {"x": 30, "y": 0, "z": 0}}})],
         material=dict(PLY3, sheet={"width": 2000, "height": 2000, "margin": 5}))
     made("patterns nested 200 × 200 × 60", nested, None, "las repeticiones suman más de")
+    holed = repeated({"of": "s2", "count": 200, "step": {"x": 0, "y": 30, "z": 0}})
+    holed["doc"]["holes"] = [{"id": f"ag:{k}", "partPath": "s2/pieza", "at": {"x": 10, "y": 10},
+                              "d": 1} for k in range(300)]
+    made("pattern of a plate with 300 holes", holed, None, "uniones y agujeros")
+    wiggle = shape("s30", sketch_source([(k * 0.05, 3 * (k % 2)) for k in range(100000)],
+                                        closed=False), visible=False)
+    made("path along a 100,000-point guide",
+         repeated({"of": "s2", "mode": "trazo", "count": 1e9, "moduleTrace": trace}, extra=(wiggle,)),
+         None, "")
 
     # Big files.
     def padded(key, value):

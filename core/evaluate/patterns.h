@@ -19,7 +19,7 @@ namespace varkel {
 inline constexpr double kMaxRowCount = 200;      // linear rows and path modules
 inline constexpr double kMaxCircularCount = 60;  // circular patterns and arc modules
 // The most copies all the patterns of one evaluation may lay together, nested ones included.
-inline constexpr size_t kMaxPatternCopies = 20000;
+inline constexpr size_t kMaxPatternCopies = 10000;
 // The most joints and holes those copies may repeat together.
 inline constexpr size_t kMaxCopiedRecords = 50000;
 // Farthest a copy may land from its pattern, mm.

@@ -540,7 +540,7 @@ TEST(PatternEvaluation, NestedPatternsAreHeldToOneBudgetOfCopies) {
   options.onProblem = [&](const ProblemReport& p) { problems.push_back(p.text); };
   Assembly a = evaluateDocument(m.doc, options);
   ASSERT_FALSE(problems.empty());
-  EXPECT_EQ(problems.back(), "«Fila»: las repeticiones suman más de 20000 copias: esta no se arma");
+  EXPECT_EQ(problems.back(), "«Fila»: las repeticiones suman más de 10000 copias: esta no se arma");
   EXPECT_LE(a.parts.size(), kMaxPatternCopies + 200);
 
   // A plate with 300 holes repeated 200 times would copy 59,700 holes.
