@@ -157,6 +157,7 @@ class Walk {
   std::vector<std::pair<int, std::string>> expansions_;  // (outer expansion, pattern id)
   size_t copiesLaid_ = 0;
   size_t recordsCopied_ = 0;
+  std::unordered_set<std::string> overBudget_;  // patterns already reported past the budget
   std::unordered_map<std::string, OwnedRecords> ownedRecords_;  // by repeated node
   std::unordered_set<std::string> pathPatterns_;                // visible path patterns
   std::unordered_map<std::string, PatternCopies> laidPaths_;
@@ -248,16 +249,21 @@ class Walk {
     // Nested patterns multiply: the copies of one evaluation, and the joints and holes they
     // repeat, are held to a budget.
     const size_t count = copies.parentFrames.size();
+    // A pattern copied many times over is told once.
     if (count > kMaxPatternCopies - copiesLaid_) {
-      report(pattern, "las repeticiones suman más de " +
-                          jsNumber(static_cast<double>(kMaxPatternCopies)) +
-                          " copias: esta no se arma");
+      if (overBudget_.insert(pattern.id()).second) {
+        report(pattern, "las repeticiones suman más de " +
+                            jsNumber(static_cast<double>(kMaxPatternCopies)) +
+                            " copias: esta no se arma");
+      }
       return;
     }
     if (records.size() > 0 && count > (kMaxCopiedRecords - recordsCopied_) / records.size()) {
-      report(pattern, "las repeticiones copian más de " +
-                          jsNumber(static_cast<double>(kMaxCopiedRecords)) +
-                          " uniones y agujeros: esta no se arma");
+      if (overBudget_.insert(pattern.id()).second) {
+        report(pattern, "las repeticiones copian más de " +
+                            jsNumber(static_cast<double>(kMaxCopiedRecords)) +
+                            " uniones y agujeros: esta no se arma");
+      }
       return;
     }
     copiesLaid_ += count;

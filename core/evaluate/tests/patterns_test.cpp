@@ -444,6 +444,7 @@ TEST(PatternEvaluation, PathModulesFollowTheirGuide) {
   // The plate is drawn only by its pattern: six modules, the first a copy too.
   ASSERT_EQ(e.assembly.parts.size(), 6u);
   const std::vector<Vec2> line{{0, 0}, {200, 0}, {200, 150}};
+  int straight = 0;
   for (size_t k = 0; k < 6; ++k) {
     SCOPED_TRACE(k);
     const FlatPart& p = *e.assembly.parts[k];
@@ -458,7 +459,15 @@ TEST(PatternEvaluation, PathModulesFollowTheirGuide) {
     EXPECT_NEAR(distanceToPath(line, false, {right.x, right.y}), 0, 1e-6);
     // The module stands up from the sketch plane.
     EXPECT_NEAR(dot3(p.frame.v, guidePlace.n), 1, 1e-9);
+    // Where the guide runs straight under the whole module, its anchor lies on the guide and its
+    // x axis runs along the guide's tangent.
+    if (std::abs(left.y) < 1e-9 && std::abs(right.y) < 1e-9) {
+      EXPECT_NEAR(distanceToPath(line, false, {anchor.x, anchor.y}), 0, 1e-9);
+      EXPECT_NEAR(dot3(p.frame.u, guidePlace.u), 1, 1e-9);
+      ++straight;
+    }
   }
+  EXPECT_GE(straight, 3);
   EXPECT_EQ(sharedPairs(e.assembly.parts), std::vector<std::string>{});
 }
 
@@ -539,8 +548,8 @@ TEST(PatternEvaluation, NestedPatternsAreHeldToOneBudgetOfCopies) {
   std::vector<std::string> problems;
   options.onProblem = [&](const ProblemReport& p) { problems.push_back(p.text); };
   Assembly a = evaluateDocument(m.doc, options);
-  ASSERT_FALSE(problems.empty());
-  EXPECT_EQ(problems.back(), "«Fila»: las repeticiones suman más de 10000 copias: esta no se arma");
+  EXPECT_EQ(problems, std::vector<std::string>{
+                          "«Fila»: las repeticiones suman más de 10000 copias: esta no se arma"});
   EXPECT_LE(a.parts.size(), kMaxPatternCopies + 200);
 
   // A plate with 300 holes repeated 200 times would copy 59,700 holes.
