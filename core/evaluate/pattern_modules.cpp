@@ -222,6 +222,38 @@ Document resizePathPlates(const Document& doc, std::string_view patternId, doubl
                     [&](const NodePtr& n) { return n->with("source", patternSource); });
 }
 
+std::optional<PatternReadout> patternReadout(const Document& doc, std::string_view patternId) {
+  const NodePtr* node = doc->findNode(patternId);
+  if (!node || (*node)->sourceKind() != "pattern") return std::nullopt;
+  const Json* stored = member(*(*node)->source(), "params");
+  const PatternParams params = readPatternParams(stored ? *stored : Json::object());
+  PatternReadout out;
+  const double whole = std::isfinite(params.count) ? std::floor(params.count) : 0;
+  if (params.mode == "trazo") {
+    out.requested = static_cast<int>(std::max(1.0, whole));
+    std::optional<TracedPattern> traced;
+    try {
+      traced = tracePattern(doc, params);
+    } catch (const VarkelError&) {
+    }
+    if (!traced) {
+      out.guideGone = true;
+      return out;
+    }
+    out.gap = traced->layout.gap;
+    out.minGap = traced->layout.minGap;
+    out.overlaps = out.gap < out.minGap - 1e-6;
+    out.placed = static_cast<int>(traced->layout.chords.size());
+  } else if (params.mode == "circular" && params.moduleArc) {
+    const bool fullTurn = std::abs(std::abs(params.angle) - 2 * 3.14159265358979323846) < 1e-8;
+    const double divisions = std::max(1.0, params.includeEnd && !fullTurn ? whole - 1 : whole);
+    const ModuleArc& arc = *params.moduleArc;
+    out.radius = (arc.width + arc.gap) / (2 * std::tan(params.angle / (2 * divisions)));
+    out.stepDegrees = params.angle / divisions * 180 / 3.14159265358979323846;
+  }
+  return out;
+}
+
 std::vector<PathCandidate> pathCandidates(const Document& doc, std::string_view excludeId,
                                           std::string_view keepId) {
   std::vector<PathCandidate> out;

@@ -41,6 +41,22 @@ MadeModule createPlatesOnPath(const Document& doc, std::string_view guideId, Pla
 Document resizePathPlates(const Document& doc, std::string_view patternId, double width,
                           double height);
 
+// What the pattern panels read out about a pattern node.
+struct PatternReadout {
+  // Path modules: the layout found, or the guide lost.
+  bool guideGone = false;
+  double gap = 0;         // mm between consecutive modules
+  double minGap = 0;      // what tight left turns need
+  bool overlaps = false;  // the gap is below that need
+  int requested = 0;
+  int placed = 0;  // fewer than requested when they do not fit
+  // Arc modules: the radius of the arc and its angular step in degrees.
+  std::optional<double> radius;
+  std::optional<double> stepDegrees;
+};
+// Nothing when the node is not a pattern.
+std::optional<PatternReadout> patternReadout(const Document& doc, std::string_view patternId);
+
 struct PathCandidate {
   std::string id;
   int figure = 0;

@@ -61,6 +61,10 @@ TEST(PatternModules, AnArcModuleRingsItsNodeEdgeToEdge) {
   EXPECT_NEAR(p["moduleArc"]["anchor"]["x"].get<double>(), 15, 1e-9);
   EXPECT_NEAR(p["moduleArc"]["anchor"]["y"].get<double>(), 25, 1e-9);
   EXPECT_NEAR(p["moduleArc"]["anchor"]["z"].get<double>(), 0, 1e-9);
+  std::optional<PatternReadout> read = patternReadout(arc.doc, arc.id);
+  ASSERT_TRUE(read && read->radius);
+  EXPECT_NEAR(*read->radius, 15 / std::tan(3.14159265358979323846 / 8), 1e-9);
+  EXPECT_NEAR(*read->stepDegrees, 45, 1e-9);
   Evaluated e = evaluate(arc.doc);
   EXPECT_EQ(e.problems, std::vector<std::string>{});
   ASSERT_EQ(e.assembly.parts.size(), 8u);
@@ -123,6 +127,25 @@ TEST(PatternModules, APathModuleTakesTheMostModulesThatFitApart) {
   EXPECT_EQ(modules.size(), static_cast<size_t>(count));
   EXPECT_EQ(e.assembly.parts.size(), modules.size() + 1);  // the square itself
   EXPECT_EQ(sharedPairs(modules), std::vector<std::string>{});
+  std::optional<PatternReadout> read = patternReadout(made.doc, made.id);
+  ASSERT_TRUE(read);
+  EXPECT_FALSE(read->guideGone);
+  EXPECT_FALSE(read->overlaps);
+  EXPECT_EQ(read->placed, static_cast<int>(count));
+  EXPECT_EQ(read->requested, static_cast<int>(count));
+  EXPECT_GE(read->gap, read->minGap - 1e-6);
+  // Asking for 13 leaves them too tight on the corners, or not all in.
+  Document thirteen = updateNode(made.doc, made.id, [](const NodePtr& n) {
+    Json source = *n->source();
+    source["params"]["count"] = 13;
+    return n->with("source", source);
+  });
+  read = patternReadout(thirteen, made.id);
+  EXPECT_TRUE(read->overlaps || read->placed < 13);
+  // Deleting the guide leaves the module without its path.
+  read = patternReadout(deleteNode(made.doc, guide), made.id);
+  EXPECT_TRUE(read->guideGone);
+  EXPECT_FALSE(patternReadout(made.doc, plate));
   // A count given replaces the layout's choice, rounded.
   MadeModule five = createPathModule(m.doc, plate, guide, false, 4.6);
   EXPECT_EQ(paramsOf(five.doc, five.id)["count"], 5);
