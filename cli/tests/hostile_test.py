@@ -377,6 +377,64 @@ def build_rows():
                    material=dict(PLY3, sheet={"width": 2000, "height": 2000, "margin": 5})),
              None, "")
 
+    # Patterns: counts held to the panels' largest, copies sent out of reach, nested repetitions.
+    def repeated(*patterns, extra=()):
+        """A plate repeated by the given pattern parameters (each naming what it repeats)."""
+        shapes = [plate(w=20, h=20)] + [shape(f"s{10 + k}", {"kind": "pattern", "params": p})
+                                        for k, p in enumerate(patterns)] + list(extra)
+        return model(shapes, material=dict(PLY3, sheet={"width": 2000, "height": 2000, "margin": 5}))
+    guide = shape("s30", sketch_source([(0, 0), (400, 0), (400, 300)], closed=False), visible=False)
+    trace = {"guide": "s30", "width": 20, "depth": 3, "anchor": {"x": 10, "y": 0, "z": 3}}
+    for label, params, extra in [
+        ("row of 1e9", {"of": "s2", "count": 1e9, "step": {"x": 0, "y": 30, "z": 0}}, ()),
+        ("circle of 1e9", {"of": "s2", "mode": "circular", "count": 1e9,
+                           "center": {"x": -500, "y": 0, "z": 0}}, ()),
+        ("path of 1e9", {"of": "s2", "mode": "trazo", "count": 1e9, "moduleTrace": trace},
+         (guide,)),
+        ("row of -1e308", {"of": "s2", "count": -1e308}, ()),
+        ("step 1e308", {"of": "s2", "count": 200, "step": {"x": 1e308, "y": 0, "z": -1e308}}, ()),
+        ("step of text", {"of": "s2", "count": 3, "step": "lejos"}, ()),
+        ("step zero", {"of": "s2", "count": 200, "step": {"x": 0, "y": 0, "z": 0}}, ()),
+        ("centre 1e308", {"of": "s2", "mode": "circular", "count": 60,
+                          "center": {"x": 1e308, "y": 1e308, "z": 0}}, ()),
+        ("angle 1e308", {"of": "s2", "mode": "circular", "count": 60, "angle": 1e308}, ()),
+        ("arc angle 1e-300", {"of": "s2", "mode": "circular", "count": 60, "angle": 1e-300,
+                              "moduleArc": {"width": 20, "gap": 0}}, ()),
+        ("arc width 1e308", {"of": "s2", "mode": "circular", "count": 60,
+                             "moduleArc": {"width": 1e308, "gap": 1e308,
+                                           "anchor": {"x": 1e308, "y": 0, "z": 0}}}, ()),
+        ("path anchor 1e308", {"of": "s2", "mode": "trazo", "count": 200,
+                               "moduleTrace": dict(trace, anchor={"x": 1e308, "y": 0, "z": 1e308})},
+         (guide,)),
+        ("path width 1e-300", {"of": "s2", "mode": "trazo", "count": 200,
+                               "moduleTrace": dict(trace, width=1e-300)}, (guide,)),
+        ("path figure 1e9", {"of": "s2", "mode": "trazo", "moduleTrace": dict(trace, figure=1e9)},
+         (guide,)),
+        ("path guide of a number", {"of": "s2", "mode": "trazo", "moduleTrace": dict(trace, guide=7)},
+         ()),
+        ("pattern of itself", {"of": "s10", "count": 200}, ()),
+        ("params of text", "muchas", ()),
+    ]:
+        made(f"pattern {label}", repeated(params, extra=extra), None, "")
+    nested = model([group("g1", ["s2", "s10"]), shape("s11", {"kind": "pattern", "params": {
+        "of": "g1", "count": 1e9, "step": {"x": 0, "y": 30, "z": 0}}}),
+        shape("s12", {"kind": "pattern", "params": {"of": "g1", "mode": "circular", "count": 1e9,
+                                                     "center": {"x": 0, "y": -9000, "z": 0}}})],
+        root_children=["g1", "s11", "s12"],
+        extra_nodes=[plate(w=20, h=20), shape("s10", {"kind": "pattern", "params": {
+            "of": "s2", "count": 1e9, "step": {"x": 30, "y": 0, "z": 0}}})],
+        material=dict(PLY3, sheet={"width": 2000, "height": 2000, "margin": 5}))
+    made("patterns nested 200 × 200 × 60", nested, None, "las repeticiones suman más de")
+    holed = repeated({"of": "s2", "count": 200, "step": {"x": 0, "y": 30, "z": 0}})
+    holed["doc"]["holes"] = [{"id": f"ag:{k}", "partPath": "s2/pieza", "at": {"x": 10, "y": 10},
+                              "d": 1} for k in range(300)]
+    made("pattern of a plate with 300 holes", holed, None, "uniones y agujeros")
+    wiggle = shape("s30", sketch_source([(k * 0.05, 3 * (k % 2)) for k in range(100000)],
+                                        closed=False), visible=False)
+    made("path along a 100,000-point guide",
+         repeated({"of": "s2", "mode": "trazo", "count": 1e9, "moduleTrace": trace}, extra=(wiggle,)),
+         None, "")
+
     # Big files.
     def padded(key, value):
         return lambda: json.dumps(model([plate()], **{key: value()}))

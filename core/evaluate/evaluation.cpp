@@ -5,6 +5,8 @@
 #include <cmath>
 #include <deque>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "evaluate/node_parts.h"
@@ -75,10 +77,13 @@ std::string withSuffix(const Json& value, const std::string& suffix) {
   return value.is_string() ? value.get<std::string>() + suffix : jsonStringify(value) + suffix;
 }
 
-// Holes and joints of the repeated nodes, renamed for one pattern copy.
-void copyRecordsForPattern(const Document& doc, const std::unordered_set<std::string>& nodes,
-                           const std::string& suffix, std::vector<Json>& holes,
-                           std::vector<Json>& joints) {
+// The holes and joints that lie wholly within a pattern's repeated nodes.
+struct OwnedRecords {
+  std::vector<const Json*> holes, joints;
+  size_t size() const { return holes.size() + joints.size(); }
+};
+OwnedRecords recordsOwnedBy(const Document& doc, const std::unordered_set<std::string>& nodes) {
+  OwnedRecords out;
   auto owned = [&](const Json* path) {
     if (!path || !path->is_string()) return false;
     auto owner = ownerNodeOf(path->get<std::string>());
@@ -86,24 +91,36 @@ void copyRecordsForPattern(const Document& doc, const std::unordered_set<std::st
   };
   if (const Json* list = doc->field("holes"); list && list->is_array()) {
     for (const Json& h : *list) {
-      if (!owned(member(h, "partPath"))) continue;
-      Json copy = h;
-      if (copy.contains("id")) copy["id"] = withSuffix(copy["id"], suffix);
-      copy["partPath"] = withSuffix(copy["partPath"], suffix);
-      holes.push_back(std::move(copy));
+      if (owned(member(h, "partPath"))) out.holes.push_back(&h);
     }
   }
   if (const Json* list = doc->field("joints"); list && list->is_array()) {
     for (const Json& j : *list) {
       const Json* a = member(j, "a");
       const Json* b = member(j, "b");
-      if (!a || !b || !owned(member(*a, "partPath")) || !owned(member(*b, "partPath"))) continue;
-      Json copy = j;
-      if (copy.contains("id")) copy["id"] = withSuffix(copy["id"], suffix);
-      copy["a"]["partPath"] = withSuffix(copy["a"]["partPath"], suffix);
-      copy["b"]["partPath"] = withSuffix(copy["b"]["partPath"], suffix);
-      joints.push_back(std::move(copy));
+      if (a && b && owned(member(*a, "partPath")) && owned(member(*b, "partPath"))) {
+        out.joints.push_back(&j);
+      }
     }
+  }
+  return out;
+}
+
+// Those records renamed for one pattern copy.
+void copyRecordsForPattern(const OwnedRecords& records, const std::string& suffix,
+                           std::vector<Json>& holes, std::vector<Json>& joints) {
+  for (const Json* h : records.holes) {
+    Json copy = *h;
+    if (copy.contains("id")) copy["id"] = withSuffix(copy["id"], suffix);
+    copy["partPath"] = withSuffix(copy["partPath"], suffix);
+    holes.push_back(std::move(copy));
+  }
+  for (const Json* j : records.joints) {
+    Json copy = *j;
+    if (copy.contains("id")) copy["id"] = withSuffix(copy["id"], suffix);
+    copy["a"]["partPath"] = withSuffix(copy["a"]["partPath"], suffix);
+    copy["b"]["partPath"] = withSuffix(copy["b"]["partPath"], suffix);
+    joints.push_back(std::move(copy));
   }
 }
 
@@ -138,6 +155,13 @@ class Walk {
   PathArena paths_;
   std::unordered_set<std::string> pathModules_;
   std::vector<std::pair<int, std::string>> expansions_;  // (outer expansion, pattern id)
+  size_t copiesLaid_ = 0;
+  size_t recordsCopied_ = 0;
+  std::unordered_set<std::string> overBudget_;  // patterns already reported past the budget
+  std::unordered_map<std::string, OwnedRecords> ownedRecords_;  // by repeated node
+  std::unordered_set<std::string> pathPatterns_;                // visible path patterns
+  std::unordered_map<std::string, PatternCopies> laidPaths_;
+  std::optional<std::unordered_map<std::string, std::string>> parents_;  // child id → parent id
 
   bool hidden(const std::string& id) const {
     return options_.hidden && options_.hidden->count(id) > 0;
@@ -154,7 +178,10 @@ class Walk {
       const Json* params = member(*n->source(), "params");
       const Json* mode = params ? member(*params, "mode") : nullptr;
       const Json* of = params ? member(*params, "of") : nullptr;
-      if (mode && *mode == "trazo" && of && of->is_string()) pathModules_.insert(*of);
+      if (mode && *mode == "trazo" && of && of->is_string()) {
+        pathModules_.insert(*of);
+        pathPatterns_.insert(n->id());
+      }
     }
   }
 
@@ -205,23 +232,89 @@ class Walk {
       report(pattern, "se repite a sí mismo");
       return;
     }
-    PatternCopies copies = patternCopies(doc_, pattern, frame);
+    // Path modules lie where their guide lies, wherever their pattern is copied: laid out once.
+    PatternCopies copies;
+    if (pathPatterns_.count(pattern.id())) {
+      auto [laid, fresh] = laidPaths_.try_emplace(pattern.id());
+      if (fresh) laid->second = patternCopies(doc_, pattern, frame, worldFrames());
+      copies = laid->second;
+    } else {
+      copies = patternCopies(doc_, pattern, frame, worldFrames());
+    }
     if (copies.problem) {
       report(pattern, *copies.problem);
       return;
     }
-    std::unordered_set<std::string> set{(*repeated)->id()};
-    for (std::string& d : descendantsOf(doc_, (*repeated)->id())) set.insert(std::move(d));
+    const OwnedRecords& records = recordsOf((*repeated)->id());
+    // Nested patterns multiply: the copies of one evaluation, and the joints and holes they
+    // repeat, are held to a budget.
+    const size_t count = copies.parentFrames.size();
+    // A pattern copied many times over is told once.
+    if (count > kMaxPatternCopies - copiesLaid_) {
+      if (overBudget_.insert(pattern.id()).second) {
+        report(pattern, "las repeticiones suman más de " +
+                            jsNumber(static_cast<double>(kMaxPatternCopies)) +
+                            " copias: esta no se arma");
+      }
+      return;
+    }
+    if (records.size() > 0 && count > (kMaxCopiedRecords - recordsCopied_) / records.size()) {
+      if (overBudget_.insert(pattern.id()).second) {
+        report(pattern, "las repeticiones copian más de " +
+                            jsNumber(static_cast<double>(kMaxCopiedRecords)) +
+                            " uniones y agujeros: esta no se arma");
+      }
+      return;
+    }
+    copiesLaid_ += count;
+    recordsCopied_ += count * records.size();
     expansions_.push_back({v.expansion, pattern.id()});
     int expansion = static_cast<int>(expansions_.size()) - 1;
     (void)path;
     // Copies are pushed last-first so they are visited in order.
     for (size_t k = copies.parentFrames.size(); k >= 1; --k) {
-      std::string suffix = v.suffix + "#" + std::to_string(k);
-      int copyPath = paths_.add(v.parentPath, pattern.id() + "#" + std::to_string(k));
+      std::string suffix = v.suffix + copySuffix(static_cast<int>(k));
+      int copyPath = paths_.add(v.parentPath, pattern.id() + copySuffix(static_cast<int>(k)));
       stack_.push_back({*repeated, copies.parentFrames[k - 1], copyPath, suffix, expansion});
-      copyRecordsForPattern(doc_, set, suffix, copiedHoles, copiedJoints);
+      copyRecordsForPattern(records, suffix, copiedHoles, copiedJoints);
     }
+  }
+
+  // The joints and holes within a repeated node and its descendants, found once per walk: nested
+  // copies repeat the same node many times.
+  const OwnedRecords& recordsOf(const std::string& repeatedId) {
+    auto [at, fresh] = ownedRecords_.try_emplace(repeatedId);
+    if (fresh) {
+      std::unordered_set<std::string> set{repeatedId};
+      for (std::string& d : descendantsOf(doc_, repeatedId)) set.insert(std::move(d));
+      at->second = recordsOwnedBy(doc_, set);
+    }
+    return at->second;
+  }
+
+  // World frames of guide nodes, from one parent index built on first need.
+  WorldFrameLookup worldFrames() {
+    return [this](const std::string& id) {
+      if (!parents_) {
+        parents_.emplace();
+        for (const NodePtr& n : doc_->nodes().ordered()) {
+          for (const std::string& c : n->children()) parents_->emplace(c, n->id());
+        }
+      }
+      std::vector<Frame> chain;
+      std::unordered_set<std::string> seen;
+      for (std::string at = id; seen.insert(at).second;) {
+        const NodePtr* node = doc_->findNode(at);
+        if (!node) break;
+        chain.push_back((*node)->placementOr());
+        auto up = parents_->find(at);
+        if (up == parents_->end()) break;
+        at = up->second;
+      }
+      Frame world = IDENTITY_FRAME;
+      for (auto it = chain.rbegin(); it != chain.rend(); ++it) world = composeFrames(world, *it);
+      return world;
+    };
   }
 
   void addNodeParts(const Visit& v, const Frame& frame, int path) {

@@ -1,10 +1,13 @@
-// The table of named edits: tree, names, materials, fit, joints, holes and bundles.
+// The table of named edits: tree, names, materials, fit, joints, holes, bundles and pattern
+// modules.
 #include "session/commands.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <set>
 
+#include "evaluate/pattern_modules.h"
 #include "kernel/geometry_json.h"
 #include "model/bundle.h"
 #include "model/document_edits.h"
@@ -27,6 +30,20 @@ std::string stringArg(const Json& args, const char* key) {
   if (!v.is_string())
     throw DocumentError(std::string("el dato ") + key + " tiene que ser un texto");
   return v.get<std::string>();
+}
+
+std::optional<double> optionalNumber(const Json& args, const char* key) {
+  const Json* v = member(args, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_number())
+    throw DocumentError(std::string("el dato ") + key + " tiene que ser un número");
+  return v->get<double>();
+}
+
+// A figure index of a sketch: 0 the main sketch, k the k-th operation's.
+int figureArg(const Json& args) {
+  std::optional<double> f = optionalNumber(args, "figure");
+  return f && *f >= 1 && *f <= 1e9 ? static_cast<int>(std::floor(*f)) : 0;
 }
 
 const Json* optionalMaterial(const Json& args) {
@@ -242,6 +259,47 @@ const std::map<std::string, CommandEntry, std::less<>>& commands() {
         },
         {{"sketchId", "string"}, {"height", "number", kOptional}},
         {{"wallId", "string"}}}},
+      {"createArcModule",
+       {[](const Document& d, const Json& a) {
+          MadeModule m = createArcModule(d, stringArg(a, "id"));
+          return CommandOutcome{m.doc, Json{{"id", m.id}}};
+        },
+        {{"id", "string"}},
+        {{"id", "string"}}}},
+      {"createPathModule",
+       {[](const Document& d, const Json& a) {
+          MadeModule m = createPathModule(d, stringArg(a, "moduleId"), stringArg(a, "guideId"),
+                                          false, optionalNumber(a, "count"), figureArg(a));
+          return CommandOutcome{m.doc, Json{{"id", m.id}}};
+        },
+        {{"moduleId", "string"},
+         {"guideId", "string"},
+         {"count", "number", kOptional},
+         {"figure", "number", kOptional}},
+        {{"id", "string"}}}},
+      {"createPlatesOnPath",
+       {[](const Document& d, const Json& a) {
+          PlateSize size;
+          size.width = optionalNumber(a, "ancho").value_or(0);
+          size.height = optionalNumber(a, "alto").value_or(0);
+          size.total = optionalNumber(a, "total");
+          MadeModule m = createPlatesOnPath(d, stringArg(a, "guideId"), size, figureArg(a));
+          return CommandOutcome{m.doc, Json{{"id", m.id}, {"plateId", m.plateId}}};
+        },
+        {{"guideId", "string"},
+         {"ancho", "number", kOptional},
+         {"alto", "number", kOptional},
+         {"total", "number", kOptional},
+         {"figure", "number", kOptional}},
+        {{"id", "string"}, {"plateId", "string"}}}},
+      {"resizePathPlates",
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{
+              resizePathPlates(d, stringArg(a, "id"), optionalNumber(a, "width").value_or(0),
+                               optionalNumber(a, "height").value_or(0)),
+              nullptr};
+        },
+        {{"id", "string"}, {"width", "number"}, {"height", "number"}}}},
   };
   return table;
 }

@@ -13,6 +13,15 @@ export interface CommandArgs {
     source?: JsonObject;
     placement?: Frame;
   };
+  createArcModule: { id: string };
+  createPathModule: { moduleId: string; guideId: string; count?: number; figure?: number };
+  createPlatesOnPath: {
+    guideId: string;
+    ancho?: number;
+    alto?: number;
+    total?: number;
+    figure?: number;
+  };
   deleteNode: { id: string };
   moveNode: { id: string; parentId: string };
   pasteBundle: { parentId: string; bundle: JsonObject };
@@ -20,6 +29,7 @@ export interface CommandArgs {
   removeHole: { id: string };
   removeJoint: { id: string };
   rename: { name: string };
+  resizePathPlates: { id: string; width: number; height: number };
   setDocumentField: { key: string; value?: unknown };
   setFit: { patch: JsonObject };
   setMaterial: { patch: JsonObject };
@@ -32,6 +42,9 @@ export interface CommandArgs {
 /** What a command hands back besides the new document. */
 export interface CommandsWithResults {
   addNode: { id: string };
+  createArcModule: { id: string };
+  createPathModule: { id: string };
+  createPlatesOnPath: { id: string; plateId: string };
   pasteBundle: { rootId: string };
   raiseCurvedWall: { wallId: string };
 }
