@@ -40,6 +40,42 @@ describe('poses', () => {
     expect(at('r/c/p', -10, -5).toArray()).toEqual([560, 0, 0]);
   });
 
+  it('lays a part turned by any quarter with its outline’s lower left at the item’s corner', () => {
+    // An L whose arms tell every turn apart: (0,0)–(40,0)–(40,10)–(10,10)–(10,25)–(0,25).
+    const outer = [
+      { x: 0, y: 0 },
+      { x: 40, y: 0 },
+      { x: 40, y: 10 },
+      { x: 10, y: 10 },
+      { x: 10, y: 25 },
+      { x: 0, y: 25 },
+    ];
+    const part = plate('r/l/p', { nominal: { outer, holes: [] } });
+    // Where the long arm's tip (40, 0) lands relative to the corner, turned counter-clockwise.
+    const cases: Array<[number, [number, number]]> = [
+      [0, [40, 0]],
+      [90, [25, 40]],
+      [180, [0, 25]],
+      [270, [0, 0]],
+      [Math.PI, [0, 25]],
+    ];
+    for (const [rotation, tip] of cases) {
+      const targets = flatTargets([part], {
+        sheets: [
+          { sheet: { width: 300, height: 200 }, items: [{ part: 'r/l/p', x: 7, y: 9, rotation }] },
+        ],
+        unplaced: [],
+      });
+      const placed = outer.map((p) =>
+        new Vector3(p.x, p.y, 0).applyMatrix4(targets.get('r/l/p')!.matrix),
+      );
+      const round = (v: number) => Math.round(v * 1e6) / 1e6 + 0;
+      expect(Math.min(...placed.map((p) => round(p.x))), `x at ${rotation}`).toBe(7);
+      expect(Math.min(...placed.map((p) => round(p.y))), `y at ${rotation}`).toBe(9);
+      expect([round(placed[1].x - 7), round(placed[1].y - 9)], `tip at ${rotation}`).toEqual(tip);
+    }
+  });
+
   it('explodes along the part’s normal, not while laid flat, and blends to the sheet', () => {
     expect(explodeOffset({ x: 100, y: 50, z: 20 }, 0.5, 0)).toBe(30);
     expect(explodeOffset({ x: 100, y: 50, z: 20 }, 0.5, 1)).toBe(0);

@@ -23,17 +23,37 @@ const kSheetGap = 40;
 const kUnplacedX = 60;
 const kUnplacedGap = 20;
 
-/** A placed item turned a quarter: rotations come in degrees or radians. */
-const isQuarterTurn = (rotation: number) =>
-  Math.abs(rotation - 90) < 1e-6 || Math.abs(rotation - Math.PI / 2) < 1e-6;
+/** A placed item's turn counter-clockwise in quarter turns, 0 to 3: rotations come in degrees or
+ * radians. */
+function quarterTurns(rotation: number): number {
+  for (let k = 1; k < 4; k++) {
+    if (Math.abs(rotation - 90 * k) < 1e-6 || Math.abs(rotation - (Math.PI / 2) * k) < 1e-6) {
+      return k;
+    }
+  }
+  return 0;
+}
 
-function outlineBox(part: FlatPartJson, turned: boolean) {
+/** A point of the part's flat outline turned by `turns` quarter turns about the flat origin. */
+function turnPoint(p: { x: number; y: number }, turns: number): { x: number; y: number } {
+  switch (turns) {
+    case 1:
+      return { x: -p.y, y: p.x };
+    case 2:
+      return { x: -p.x, y: -p.y };
+    case 3:
+      return { x: p.y, y: -p.x };
+    default:
+      return p;
+  }
+}
+
+function outlineBox(part: FlatPartJson, turns: number) {
   let minX = Infinity;
   let minY = Infinity;
   let maxY = -Infinity;
   for (const p of part.nominal.outer) {
-    const x = turned ? -p.y : p.x;
-    const y = turned ? p.x : p.y;
+    const { x, y } = turnPoint(p, turns);
     minX = Math.min(minX, x);
     minY = Math.min(minY, y);
     maxY = Math.max(maxY, y);
@@ -59,10 +79,10 @@ export function flatTargets(
     for (const item of sheet.items) {
       const part = item.part ? byId.get(item.part) : undefined;
       if (!part) continue;
-      const turned = isQuarterTurn(item.rotation);
-      const box = outlineBox(part, turned);
+      const turns = quarterTurns(item.rotation);
+      const box = outlineBox(part, turns);
       const matrix = new Matrix4()
-        .makeRotationZ(turned ? Math.PI / 2 : 0)
+        .makeRotationZ((turns * Math.PI) / 2)
         .setPosition(item.x - box.minX, item.y - box.minY + shift, 0);
       targets.set(part.id, { matrix, unplaced: false });
     }
@@ -73,7 +93,7 @@ export function flatTargets(
   for (const id of nesting.unplaced) {
     const part = byId.get(id);
     if (!part) continue;
-    const box = outlineBox(part, false);
+    const box = outlineBox(part, 0);
     targets.set(id, {
       matrix: new Matrix4().setPosition(widest + kUnplacedX - box.minX, y - box.minY, 0),
       unplaced: true,
