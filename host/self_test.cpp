@@ -118,6 +118,42 @@ for (const name of ['despiece', 'boceto', 'ensamble']) {
   views.push(shown === name && pane && !pane.hidden ? name : `not ${name}`);
 }
 report.views = views;
+// The layout view: the sheet drawn, its SVG handed to the native save dialog (closed as cancelled
+// by the test), and a nesting search in a worker cancelled at its first report.
+document.querySelector('[data-view=despiece]')?.click();
+let drawing = null;
+for (let i = 0; i < 300 && !(drawing = document.querySelector('[data-testid=sheet-drawing]')); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+}
+report.sheet = drawing?.getAttribute('aria-label') ?? null;
+[...document.querySelectorAll('.layout-toolbar button')].find((b) => b.textContent === 'SVG')
+  ?.click();
+let toast = null;
+for (let i = 0; i < 200 && !toast?.includes('guard'); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  toast = document.querySelector('.message.toast')?.textContent ?? null;
+}
+report.export = toast;
+const plates = {};
+for (let i = 0; i < 40; i++) {
+  const w = 40 + ((i * 37) % 90), h = 30 + ((i * 53) % 70);
+  const outer = i % 2 ? [{ x: 0, y: 0 }, { x: w, y: 0 }, { x: w / 3, y: h }]
+    : [{ x: 0, y: 0 }, { x: w, y: 0 }, { x: w, y: h / 2 }, { x: w / 2, y: h / 2 }, { x: w / 2, y: h },
+      { x: 0, y: h }];
+  plates['p' + i] = { id: 'p' + i, name: 'P' + i, kind: 'shape', visible: true,
+    placement: { ...frame, origin: { x: i * 160, y: 0, z: 0 } },
+    source: { kind: 'polygon', outer, holes: [] } };
+}
+const mixed = { ...model.doc, nodes: { ...plates, r: { ...model.doc.nodes.r,
+  children: Object.keys(plates) } } };
+try {
+  const nest = await window.varkelDiagnostics.nestAndCancel(mixed);
+  report.nest = { progressed: nest.progressed, placed: nest.placed, unplaced: nest.unplaced,
+    quick: nest.answeredMs >= 0 && nest.answeredMs < 3000 };
+} catch (error) {
+  report.nest = 'error: ' + (error?.message ?? String(error));
+}
+document.querySelector('[data-view=ensamble]')?.click();
 report.refused = window.varkelPolicyViolations ?? null;
 return JSON.stringify(report);
 )js";
@@ -132,6 +168,9 @@ const nlohmann::json& expectedFrontEndReport() {
       {"drawn", "2"},
       {"menu", {"Encuadrar", "Montaje"}},
       {"views", {"despiece", "boceto", "ensamble"}},
+      {"sheet", "Plancha 1 con 2 piezas"},
+      {"export", "✓ no se guardó: cancelaste el guardado"},
+      {"nest", {{"progressed", true}, {"placed", 40}, {"unplaced", 0}, {"quick", true}}},
       {"refused", nlohmann::json::array()},
   };
   return expected;
