@@ -119,7 +119,8 @@ for (const name of ['despiece', 'boceto', 'ensamble']) {
 }
 report.views = views;
 // The layout view: the sheet drawn, its SVG handed to the native save dialog (closed as cancelled
-// by the test), and a nesting search in a worker cancelled at its first report.
+// by the test), and a nesting search in a worker cancelled at its first report, which must answer
+// well within its 10 s budget.
 document.querySelector('[data-view=despiece]')?.click();
 let drawing = null;
 for (let i = 0; i < 300 && !(drawing = document.querySelector('[data-testid=sheet-drawing]')); i++) {
@@ -135,7 +136,7 @@ for (let i = 0; i < 200 && !toast?.includes('guard'); i++) {
 }
 report.export = toast;
 const plates = {};
-for (let i = 0; i < 40; i++) {
+for (let i = 0; i < 80; i++) {
   const w = 40 + ((i * 37) % 90), h = 30 + ((i * 53) % 70);
   const outer = i % 2 ? [{ x: 0, y: 0 }, { x: w, y: 0 }, { x: w / 3, y: h }]
     : [{ x: 0, y: 0 }, { x: w, y: 0 }, { x: w, y: h / 2 }, { x: w / 2, y: h / 2 }, { x: w / 2, y: h },
@@ -149,7 +150,7 @@ const mixed = { ...model.doc, nodes: { ...plates, r: { ...model.doc.nodes.r,
 try {
   const nest = await window.varkelDiagnostics.nestAndCancel(mixed);
   report.nest = { progressed: nest.progressed, placed: nest.placed, unplaced: nest.unplaced,
-    quick: nest.answeredMs >= 0 && nest.answeredMs < 3000 };
+    quick: nest.answeredMs >= 0 && nest.answeredMs < 5000 };
 } catch (error) {
   report.nest = 'error: ' + (error?.message ?? String(error));
 }
@@ -170,7 +171,7 @@ const nlohmann::json& expectedFrontEndReport() {
       {"views", {"despiece", "boceto", "ensamble"}},
       {"sheet", "Plancha 1 con 2 piezas"},
       {"export", "✓ no se guardó: cancelaste el guardado"},
-      {"nest", {{"progressed", true}, {"placed", 40}, {"unplaced", 0}, {"quick", true}}},
+      {"nest", {{"progressed", true}, {"placed", 80}, {"unplaced", 0}, {"quick", true}}},
       {"refused", nlohmann::json::array()},
   };
   return expected;
