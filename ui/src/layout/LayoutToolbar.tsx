@@ -159,7 +159,7 @@ export function LayoutToolbar({ commands }: { commands: WorkspaceCommands }) {
       >
         {t('Optimizar')}
       </button>
-      <div className="group">
+      <div className="group" data-tour="export">
         <button
           type="button"
           className={reviewOk ? undefined : 'bad'}

@@ -114,8 +114,15 @@ export function SheetView({ sheet, parts, kerf, selected, onSelectNode }: SheetV
   const svg = useRef<SVGSVGElement>(null);
   const press = useRef<Press | null>(null);
   const rulerDrag = useRef(false);
-  // A new sheet size starts from the whole sheet again.
-  useEffect(() => setBox(full), [full]);
+  // A new sheet size starts again: the whole sheet, and no measuring.
+  useEffect(() => {
+    setBox(full);
+    setMeasuring(false);
+    setHovered(null);
+    setSnap(null);
+    setRuler(null);
+    rulerDrag.current = false;
+  }, [full]);
   const strokes = useMemo(() => sheetStrokes(sheet), [sheet]);
   const labels = useMemo(() => itemLabels(sheet, parts), [sheet, parts]);
   const boxes = useMemo(() => sheet.items.map(cutBox), [sheet]);
@@ -257,7 +264,12 @@ export function SheetView({ sheet, parts, kerf, selected, onSelectNode }: SheetV
 
   return (
     <div className="sheet-view">
-      <div className="sheet-tools" role="toolbar" aria-label={t('Vista de la plancha')}>
+      <div
+        className="sheet-tools"
+        role="toolbar"
+        aria-label={t('Vista de la plancha')}
+        data-tour="sheet-tools"
+      >
         <button
           type="button"
           title={t('Acercar (rueda del mouse)')}
