@@ -12,7 +12,7 @@ import { currentSheetIndex, materialText, sheetMaterial } from './sheetModel';
 
 const kBlocked = 'Hay rasgos rechazados: abrí Revisar antes de cortar';
 
-/** The review of the result shown, recomputed when the result or the document moves. */
+/** The review of the result shown, read again when the result or the document moves. */
 export function useReview(): ReviewItem[] {
   const stores = useStores();
   const result = useEvaluation((s) => s.result);
@@ -21,8 +21,11 @@ export function useReview(): ReviewItem[] {
   const view = useView((s) => s.view);
   const plancha = useView((s) => s.plancha);
   if (!result) return [];
+  // The review of the result shown: while the worker computes a newer one, the document that
+  // result was made for, so its stored review answers and nothing is evaluated here.
+  const doc = stores.scheduler.ownerOf(result) ?? present;
   try {
-    return stores.scheduler.reviewOf(present, hidden, showsSheets({ view, plancha }));
+    return stores.scheduler.reviewOf(doc, hidden, showsSheets({ view, plancha }));
   } catch {
     return [];
   }

@@ -20,11 +20,20 @@ export function exportBlocked(
   return currentSheetIndex(layout, sheetIndex) < 0 || review.some((i) => i.level === 'grave');
 }
 
+/** The result the layout view shows and the document it was made for. */
+function shown(stores: Stores) {
+  const result = stores.evaluationStore.getState().result;
+  const doc =
+    (result && stores.scheduler.ownerOf(result)) ?? stores.documentStore.getState().present;
+  return { result, doc };
+}
+
 /** The review of the manufacturing result shown now. */
 export function currentReview(stores: Stores): ReviewItem[] {
-  const { present } = stores.documentStore.getState();
+  const { result, doc } = shown(stores);
+  if (!result) return [];
   try {
-    return stores.scheduler.reviewOf(present, stores.viewStore.getState().hidden, true);
+    return stores.scheduler.reviewOf(doc, stores.viewStore.getState().hidden, true);
   } catch {
     return [];
   }
@@ -37,10 +46,10 @@ export async function exportSheet(
   format: SheetFormat,
   routes: SaveRoutes,
 ): Promise<string | null> {
-  const doc = stores.documentStore.getState().present;
-  const { hidden, sheetIndex } = stores.viewStore.getState();
-  const result = stores.scheduler.exactResult(doc, hidden, true);
-  const layout = result.nesting;
+  // What is saved is the sheet on screen, never a layout computed anew.
+  const { result, doc } = shown(stores);
+  const { sheetIndex } = stores.viewStore.getState();
+  const layout = result?.nesting;
   const index = currentSheetIndex(layout, sheetIndex);
   if (!layout || index < 0) return null;
   if (exportBlocked(layout, sheetIndex, currentReview(stores))) return null;
