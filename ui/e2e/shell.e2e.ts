@@ -300,11 +300,7 @@ describe('the workspace shell', () => {
       await pickMenu(page, 'Exportar', 'Imagen PNG (vista 3D)');
       const png = await download;
       expect(png.suggestedFilename()).toBe('caja-nandu-3d.png');
-      expect(
-        readFileSync(await png.path())
-          .subarray(1, 4)
-          .toString(),
-      ).toBe('PNG');
+      expect(readFileSync(await png.path()).subarray(1, 4).toString()).toBe('PNG');
 
       // Everything selected, with its measures.
       await view.click({ position: { x: 5, y: 5 } });
