@@ -10,10 +10,11 @@
 namespace varkel::host {
 
 // WebAssembly compilation needs 'wasm-unsafe-eval'; plain eval stays refused. The page's worker
-// is a file of its own, so workers are held to 'self' as well.
+// is a file of its own, so workers are held to 'self' as well. A nesting worker reads an object
+// address of the page's own (blob:) to hear a cancel while its core is busy.
 inline constexpr std::string_view kContentSecurityPolicy =
     "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
-    "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; connect-src 'self'; "
+    "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob:; connect-src 'self' blob:; "
     "font-src 'self' data:; object-src 'none'; base-uri 'none'; frame-src 'none'; "
     "worker-src 'self'";
 

@@ -79,6 +79,15 @@ void GtkSaveDialog::finish(Pending* pending, SaveOutcome outcome) {
   done(std::move(outcome));
 }
 
+void GtkSaveDialog::acceptAll() {
+  while (pending_ != nullptr) {
+    auto* pending = static_cast<Pending*>(pending_->data);
+    gtk_native_dialog_hide(GTK_NATIVE_DIALOG(pending->chooser));
+    // The response handler reads the chosen file and finishes the request.
+    onResponse(GTK_NATIVE_DIALOG(pending->chooser), GTK_RESPONSE_ACCEPT, pending);
+  }
+}
+
 void GtkSaveDialog::cancelAll() {
   while (pending_ != nullptr) {
     auto* pending = static_cast<Pending*>(pending_->data);

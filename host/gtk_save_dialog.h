@@ -22,6 +22,10 @@ class GtkSaveDialog : public SaveDialog {
   // Closes every open dialog as cancelled; hiding one programmatically emits no response.
   void cancelAll();
 
+  // Answers every open dialog as the user pressing "Guardar" on what it offers: the suggested name
+  // in the folder it opened in.
+  void acceptAll();
+
   // Called with each request once its dialog is on screen.
   void setShownHook(std::function<void(const SaveRequest&)> hook) { shownHook_ = std::move(hook); }
 

@@ -11,6 +11,7 @@ namespace {
 
 constexpr guint kGiveUpSeconds = 60;
 constexpr guint kDialogCloseMs = 300;
+constexpr char kSaveEnv[] = "VARKEL_SELFTEST_SAVE";
 
 // Runs in the page's own world, as the front end would: what the stand-in page managed to load
 // under the policy, and how the bridge answers refusals, a cancelled save, bad calls and the two
@@ -118,6 +119,44 @@ for (const name of ['despiece', 'boceto', 'ensamble']) {
   views.push(shown === name && pane && !pane.hidden ? name : `not ${name}`);
 }
 report.views = views;
+// The layout view: the sheet drawn, its SVG handed to the native save dialog (closed as cancelled
+// by the test), and a nesting search in a worker cancelled at its first report, which must answer
+// well within its 10 s budget.
+document.querySelector('[data-view=despiece]')?.click();
+let drawing = null;
+for (let i = 0; i < 300 && !(drawing = document.querySelector('[data-testid=sheet-drawing]')); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+}
+report.sheet = drawing?.getAttribute('aria-label') ?? null;
+[...document.querySelectorAll('.layout-toolbar button')].find((b) => b.textContent === 'SVG')
+  ?.click();
+let toast = null;
+for (let i = 0; i < 200 && !toast?.includes('uardad'); i++) {
+  await new Promise((resolve) => setTimeout(resolve, 50));
+  toast = document.querySelector('.message.toast')?.textContent ?? null;
+}
+report.export = /^✓ Guardado en «.*\/prueba-mdf-3-mm-plancha-1\.svg»$/.test(toast ?? '')
+  ? 'saved' : toast;
+const plates = {};
+for (let i = 0; i < 80; i++) {
+  const w = 40 + ((i * 37) % 90), h = 30 + ((i * 53) % 70);
+  const outer = i % 2 ? [{ x: 0, y: 0 }, { x: w, y: 0 }, { x: w / 3, y: h }]
+    : [{ x: 0, y: 0 }, { x: w, y: 0 }, { x: w, y: h / 2 }, { x: w / 2, y: h / 2 }, { x: w / 2, y: h },
+      { x: 0, y: h }];
+  plates['p' + i] = { id: 'p' + i, name: 'P' + i, kind: 'shape', visible: true,
+    placement: { ...frame, origin: { x: i * 160, y: 0, z: 0 } },
+    source: { kind: 'polygon', outer, holes: [] } };
+}
+const mixed = { ...model.doc, nodes: { ...plates, r: { ...model.doc.nodes.r,
+  children: Object.keys(plates) } } };
+try {
+  const nest = await window.varkelDiagnostics.nestAndCancel(mixed);
+  report.nest = { progressed: nest.progressed, placed: nest.placed, unplaced: nest.unplaced,
+    quick: nest.answeredMs >= 0 && nest.answeredMs < 5000 };
+} catch (error) {
+  report.nest = 'error: ' + (error?.message ?? String(error));
+}
+document.querySelector('[data-view=ensamble]')?.click();
 report.refused = window.varkelPolicyViolations ?? null;
 return JSON.stringify(report);
 )js";
@@ -132,6 +171,9 @@ const nlohmann::json& expectedFrontEndReport() {
       {"drawn", "2"},
       {"menu", {"Encuadrar", "Montaje"}},
       {"views", {"despiece", "boceto", "ensamble"}},
+      {"sheet", "Plancha 1 con 2 piezas"},
+      {"export", "saved"},
+      {"nest", {{"progressed", true}, {"placed", 80}, {"unplaced", 0}, {"quick", true}}},
       {"refused", nlohmann::json::array()},
   };
   return expected;
@@ -174,16 +216,25 @@ SelfTest::SelfTest(WebKitWebView* view, GtkSaveDialog& dialog, SelfTestMode mode
                    std::function<void(int)> finish)
     : view_(view), dialog_(dialog), mode_(mode), finish_(std::move(finish)) {
   timeout_ = g_timeout_add_seconds(kGiveUpSeconds, onTimeout, this);
-  // The save call must reach a real dialog; closing it stands in for the user's cancel.
+  const char* save = std::getenv(kSaveEnv);
+  acceptSave_ =
+      mode_ == SelfTestMode::kPage && save != nullptr && std::string_view(save) == "accept";
+  // The save call must reach a real dialog; the test answers it as the user would: cancelling, or
+  // pressing "Guardar" on the name and folder it offers.
   dialog_.setShownHook([this](const SaveRequest& request) {
     dialogFilter_ = request.filter ? request.filter->name : "(sin filtro)";
     g_timeout_add(
         kDialogCloseMs,
         [](gpointer data) -> gboolean {
-          static_cast<GtkSaveDialog*>(data)->cancelAll();
+          auto* self = static_cast<SelfTest*>(data);
+          if (self->acceptSave_) {
+            self->dialog_.acceptAll();
+          } else {
+            self->dialog_.cancelAll();
+          }
           return G_SOURCE_REMOVE;
         },
-        &dialog_);
+        this);
   });
 }
 

@@ -44,6 +44,8 @@ class SelfTest {
   SelfTestMode mode_;
   std::function<void(int)> finish_;
   std::string dialogFilter_;
+  // The front end's save is accepted in the dialog; otherwise the dialog is closed as cancelled.
+  bool acceptSave_ = false;
   guint timeout_ = 0;
   bool started_ = false;
   bool done_ = false;

@@ -8,6 +8,7 @@
 #include "kernel/kernel_ops.h"
 #include "session/commands.h"
 #include "session/page_session.h"
+#include "session/sheet_output.h"
 #include "support/errors.h"
 #include "support/js_number.h"
 #include "support/json.h"
@@ -62,6 +63,14 @@ std::string kernelOp(const std::string& op, const std::string& argsJson) {
 }
 
 std::string version() { return VARKEL_VERSION; }
+
+// The cut file ({text, mediaType}) and the PDF ({base64}) of a sheet the page shows.
+std::string sheetFile(const std::string& argsJson) {
+  return reply([&] { return varkel::sheetFileJson(varkel::parsePageArguments(argsJson)); });
+}
+std::string sheetPdf(const std::string& argsJson) {
+  return reply([&] { return varkel::sheetPdfJson(varkel::parsePageArguments(argsJson)); });
+}
 
 std::string commandTable() { return varkel::jsonStringify(varkel::commandTable()); }
 
@@ -121,6 +130,21 @@ class Evaluator {
       return Json(nullptr);
     });
   }
+  // The loaded document's parts nested under the options; `progress(fraction, sheets, unplaced)`
+  // hears a long search and stops it by answering false.
+  std::string nest(const std::string& hiddenJson, const std::string& optionsJson,
+                   emscripten::val progress) {
+    return reply([&] {
+      varkel::NestingControl control;
+      if (progress.typeOf().as<std::string>() == "function") {
+        control.progress = [&progress](const varkel::NestingProgress& p) {
+          return progress(p.fraction, p.sheets, p.unplaced).as<bool>();
+        };
+      }
+      return evaluator_.nest(varkel::parseHiddenSet(hiddenJson),
+                             varkel::parsePageArguments(optionsJson), &control);
+    });
+  }
   // {result, review} for the loaded document.
   emscripten::val evaluate(const std::string& hiddenJson, bool manufacturing) {
     return bytes_.hold(replyText([&](std::string_view opening) {
@@ -139,6 +163,8 @@ EMSCRIPTEN_BINDINGS(varkel_core) {
   emscripten::function("version", &version);
   emscripten::function("kernelOp", &kernelOp);
   emscripten::function("commandTable", &commandTable);
+  emscripten::function("sheetFile", &sheetFile);
+  emscripten::function("sheetPdf", &sheetPdf);
   emscripten::function("jsNumber", &varkel::jsNumber);
   emscripten::function("jsToFixed", &varkel::jsToFixed);
   emscripten::function("jsRound", &varkel::jsRound);
@@ -164,5 +190,6 @@ EMSCRIPTEN_BINDINGS(varkel_core) {
   emscripten::class_<Evaluator>("Evaluator")
       .constructor<>()
       .function("load", &Evaluator::load)
+      .function("nest", &Evaluator::nest)
       .function("evaluate", &Evaluator::evaluate);
 }

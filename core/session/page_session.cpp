@@ -4,6 +4,7 @@
 #include "model/model_file.h"
 #include "session/commands.h"
 #include "session/result_json.h"
+#include "session/sheet_output.h"
 #include "support/errors.h"
 
 namespace varkel {
@@ -79,6 +80,13 @@ std::string PageEvaluator::evaluate(const HiddenSet& hidden, bool manufacturing,
   out += jsonStringify(reviewJson(doc_, *result));
   out += '}';
   return out;
+}
+
+Json PageEvaluator::nest(const HiddenSet& hidden, const Json& options,
+                         const NestingControl* control) {
+  if (!doc_) throw DocumentError("no hay ningún documento cargado para evaluar");
+  const NestingOptions read = nestingOptionsFromJson(options);
+  return nestResultJson(doc_, *view_.evaluateForView(doc_, hidden, false), read, control);
 }
 
 }  // namespace varkel

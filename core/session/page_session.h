@@ -65,6 +65,9 @@ class PageEvaluator {
   void load(const Json& doc);
   // {"result": view result, "review": items} as text, after `prefix`.
   std::string evaluate(const HiddenSet& hidden, bool manufacturing, std::string_view prefix = {});
+  // The loaded document's parts nested under other options (the optimise dialog's run), as the page
+  // reads layouts; the control may stop a long search, which then answers with its best so far.
+  Json nest(const HiddenSet& hidden, const Json& options, const NestingControl* control = nullptr);
 
  private:
   Document doc_;

@@ -56,7 +56,7 @@ TEST(ContentPolicy, PolicyKeepsScriptsFramesAndConnectionsToTheApp) {
   EXPECT_EQ(policy["default-src"], Sources{"'self'"});
   EXPECT_EQ(policy["script-src"], (Sources{"'self'", "'wasm-unsafe-eval'"}));
   EXPECT_EQ(policy["worker-src"], Sources{"'self'"});
-  EXPECT_EQ(policy["connect-src"], Sources{"'self'"});
+  EXPECT_EQ(policy["connect-src"], (Sources{"'self'", "blob:"}));
   EXPECT_EQ(policy["object-src"], Sources{"'none'"});
   EXPECT_EQ(policy["base-uri"], Sources{"'none'"});
   EXPECT_EQ(policy["frame-src"], Sources{"'none'"});

@@ -60,8 +60,11 @@ passed=2
 
 if [ -n "$page_dir" ] && [ -f "$page_dir/index.html" ]; then
   status=0
-  VARKEL_HOST_SELFTEST=page timeout -k 10 120 xvfb-run -a "$exe" >"$work/page-out" 2>"$work/page-err" ||
-    status=$?
+  # The layout view's SVG export is saved through the real dialog, accepted as offered: the
+  # suggested name in the folder the dialog opens in, the program's working folder.
+  mkdir -p "$work/saved"
+  (cd "$work/saved" && VARKEL_HOST_SELFTEST=page VARKEL_SELFTEST_SAVE=accept \
+    timeout -k 10 120 xvfb-run -a "$exe" >"$work/page-out" 2>"$work/page-err") || status=$?
   grep '^selftest:' "$work/page-out" || true
   if [ "$status" -ne 0 ] || ! grep -qx 'selftest: ok' "$work/page-out"; then
     echo "FAIL: front end, exit $status"
@@ -71,6 +74,16 @@ if [ -n "$page_dir" ] && [ -f "$page_dir/index.html" ]; then
   # Console messages go to standard output in self-test mode: any refusal by the policy shows there.
   if grep -i 'content security policy\|refused to' "$work/page-out"; then
     echo "FAIL: the policy refused something the front end needs"
+    exit 1
+  fi
+  saved="$work/saved/prueba-mdf-3-mm-plancha-1.svg"
+  if [ ! -s "$saved" ] || ! grep -q '<g id="corte"' "$saved"; then
+    echo "FAIL: the sheet was not saved through the dialog"
+    find "$work" -name "prueba-mdf-3-mm-plancha-1.svg"
+    exit 1
+  fi
+  if command -v xmllint >/dev/null && ! xmllint --noout "$saved"; then
+    echo "FAIL: the saved sheet is not well-formed XML"
     exit 1
   fi
   passed=$((passed + 1))

@@ -8,7 +8,11 @@ import type {
   CommandTable,
   DocumentJson,
   RestoreOutcome,
+  NestingOptionsJson,
+  NestingProgress,
   ReviewItem,
+  SheetJson,
+  SheetLayoutJson,
   ViewResultJson,
 } from './types';
 
@@ -53,6 +57,21 @@ export class VarkelCore {
   /** The core's named edits with the arguments each one reads. */
   commandTable(): CommandTable {
     return JSON.parse(this.module.commandTable()) as CommandTable;
+  }
+  /** The SVG (with part labels) or DXF text of a sheet as the layout view holds it. */
+  sheetFile(args: { format: 'svg' | 'dxf'; sheet: SheetJson }): {
+    text: string;
+    mediaType: string;
+  } {
+    return unwrap(this.module.sheetFile(JSON.stringify(args)));
+  }
+  /** The one-page PDF of a sheet. */
+  sheetPdf(args: { modelName: string; sheet: SheetJson; language: string }): Uint8Array {
+    const { base64 } = unwrap<{ base64: string }>(this.module.sheetPdf(JSON.stringify(args)));
+    const binary = atob(base64);
+    const bytes = new Uint8Array(binary.length);
+    for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+    return bytes;
   }
   /** JavaScript's own String(x), as the core writes it into messages and files. */
   jsNumber(x: number): string {
@@ -161,6 +180,21 @@ export class CoreEvaluator {
     manufacturing: boolean,
   ): { result: ViewResultJson; review: ReviewItem[] } {
     return unwrapBytes(this.handle.evaluate(hiddenJson(hidden), manufacturing));
+  }
+  /**
+   * The loaded document's parts nested under other options. `progress` hears a long search every
+   * tenth of a second or so; answering false stops it, and the best layout so far comes back.
+   */
+  nest(
+    hidden: Iterable<string>,
+    options: NestingOptionsJson,
+    progress?: (report: NestingProgress) => boolean,
+  ): SheetLayoutJson {
+    const hear = progress
+      ? (fraction: number, sheets: number, unplaced: number) =>
+          progress({ fraction, sheets, unplaced })
+      : null;
+    return unwrap(this.handle.nest(hiddenJson(hidden), JSON.stringify(options), hear));
   }
   dispose(): void {
     this.handle.delete();

@@ -115,6 +115,48 @@ export interface ViewResultJson {
   warnings: string[];
   jointProblems: string[];
   error: string | null;
-  nesting?: unknown;
+  nesting?: SheetLayoutJson | null;
   stats?: unknown;
+}
+
+/** One part placed on a sheet: its compensated geometry in sheet millimetres, y up. */
+export interface SheetItemJson {
+  /** The part's id in the layout the evaluation gives; {id, label} when sent back to the core. */
+  part: string | { id: string; label: string };
+  cut: RegionJson[];
+  openCuts: Vec2[][];
+  engrave: Vec2[][];
+  x: number;
+  y: number;
+  /** Counter-clockwise about the part's flat origin, before the shift: 0, 90, 180 or 270. */
+  rotation: number;
+  shift: Vec2;
+}
+
+export interface SheetJson {
+  index: number;
+  sheet: { width: number; height: number; margin: number };
+  materialId: string;
+  items: SheetItemJson[];
+}
+
+export interface SheetLayoutJson {
+  sheets: SheetJson[];
+  /** Ids of the parts left off every sheet. */
+  unplaced: string[];
+  usage: number;
+}
+
+export interface NestingOptionsJson {
+  mode?: 'quick' | 'maximum' | 'remnant';
+  allowRotate?: boolean;
+  gap?: number;
+}
+
+/** What a long nesting search reports while it runs. */
+export interface NestingProgress {
+  /** Of the time budget spent, 0..1. */
+  fraction: number;
+  sheets: number;
+  unplaced: number;
 }

@@ -28,6 +28,12 @@ declare module '@core-build/varkel_core.mjs' {
   /** The background evaluator: one document copy, replaced only when another is loaded. */
   export interface EvaluatorHandle {
     load(docJson: string): string;
+    /** The loaded document's parts nested under the options; `progress` answers false to stop. */
+    nest(
+      hiddenJson: string,
+      optionsJson: string,
+      progress: ((fraction: number, sheets: number, unplaced: number) => boolean) | null,
+    ): string;
     /** The reply's UTF-8 bytes, valid until the handle's next call. */
     evaluate(hiddenJson: string, manufacturing: boolean): Uint8Array;
     delete(): void;
@@ -38,6 +44,10 @@ declare module '@core-build/varkel_core.mjs' {
     kernelOp(op: string, argsJson: string): string;
     /** The named edits with the arguments each reads, as JSON. */
     commandTable(): string;
+    /** {text, mediaType} of a sheet's SVG or DXF file, as a reply. */
+    sheetFile(argsJson: string): string;
+    /** {base64} of a sheet's PDF, as a reply. */
+    sheetPdf(argsJson: string): string;
     jsNumber(x: number): string;
     jsToFixed(x: number, digits: number): string;
     jsRound(x: number): number;

@@ -2,11 +2,13 @@
 import type { CoreEvaluator } from '../core/core';
 import { loadCore } from '../core/load';
 import type { DocumentJson } from '../core/types';
+import type { NestReply, NestRequest } from '../layout/nestingMessages';
+import { stillWanted } from '../layout/nestingMessages';
 import type { ReplyMessage, RequestMessage, WarmUpMessage } from './scheduler';
 
 interface WorkerScope {
-  onmessage: ((event: MessageEvent<RequestMessage | WarmUpMessage>) => void) | null;
-  postMessage(message: ReplyMessage): void;
+  onmessage: ((event: MessageEvent<RequestMessage | WarmUpMessage | NestRequest>) => void) | null;
+  postMessage(message: ReplyMessage | NestReply): void;
 }
 const scope = self as unknown as WorkerScope;
 
@@ -57,12 +59,32 @@ async function warmUp(doc: DocumentJson): Promise<void> {
   }
 }
 
+// A nesting run on demand. The core runs it in one go, so no message can reach this worker until it
+// ends: each progress report asks `stillWanted` instead, which the page answers through the
+// address it revokes to cancel.
+async function nest({ nest: request }: NestRequest): Promise<void> {
+  const { id, cancelUrl } = request;
+  try {
+    const held = await evaluator;
+    held.load(request.doc);
+    lastDocId = -1;
+    const layout = held.nest(request.hidden, request.options, (progress) => {
+      scope.postMessage({ nestId: id, progress });
+      return stillWanted(cancelUrl);
+    });
+    scope.postMessage({ nestId: id, layout });
+  } catch (error) {
+    scope.postMessage({ nestId: id, failure: describe(error) });
+  }
+}
+
 // Messages are handled in order: each waits for the core, which loads once.
 let queue: Promise<unknown> = Promise.resolve();
 scope.onmessage = (event) => {
   const message = event.data;
   queue = queue.then(async () => {
     if ('warmUp' in message) await warmUp(message.warmUp);
+    else if ('nest' in message) await nest(message);
     else scope.postMessage(await answer(message));
   });
 };

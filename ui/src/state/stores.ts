@@ -21,7 +21,11 @@ export interface StoresOptions {
 }
 
 export interface Stores {
+  /** The core's free functions (cut files, sheet PDF). */
+  core: VarkelCore;
   session: CoreSession;
+  /** A new background worker, for runs that must not hold the evaluation's own (nesting). */
+  createWorker: () => WorkerPort | null;
   documentStore: StoreApi<DocumentState>;
   autosaveStatus: StoreApi<AutosaveStatus>;
   /** Writes a pending automatic save at once; for the page being hidden. */
@@ -75,7 +79,9 @@ export function createStores(core: VarkelCore, options: StoresOptions): Stores {
   });
 
   return {
+    core,
     session,
+    createWorker: options.createWorker,
     documentStore,
     autosaveStatus: documents.autosave,
     flushPendingSave: documents.flushPendingSave,

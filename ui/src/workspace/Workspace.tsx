@@ -19,10 +19,12 @@ import { Header } from './Header';
 import { LightingDrawer } from './LightingDrawer';
 import { tourPending } from './shellStore';
 import { AssemblyToolbar } from './Toolbar';
+import { LayoutToolbar } from '../layout/LayoutToolbar';
 import { Tour } from './Tour';
 import { useWorkspaceCommands } from './useWorkspaceCommands';
 import { browserStorage } from '../state/storage';
 
+const LayoutPane = lazy(() => import('../layout/LayoutPane'));
 const View3D = lazy(() => import('../view3d/View3D').then((m) => ({ default: m.View3D })));
 
 export const kToastMs = 4200;
@@ -205,6 +207,7 @@ function useWindowWidth(): number {
 }
 
 export default function Workspace() {
+  const t = useTranslate();
   const stores = useStores();
   const { viewStore, shellStore } = stores;
   const fileInput = useRef<HTMLInputElement>(null);
@@ -249,11 +252,18 @@ export default function Workspace() {
         {showLeft ? <Splitter side="left" /> : <span />}
         <main className="stage">
           {view === 'ensamble' && <AssemblyToolbar commands={commands} />}
+          {view === 'despiece' && <LayoutToolbar commands={commands} />}
           <div className="panes">
             <MessageBar />
             <AssemblyPane shown={view === 'ensamble'} />
             <SketchPane shown={view === 'boceto'} />
-            <div className="pane" hidden={view !== 'despiece'} data-pane="despiece" />
+            <div className="pane" hidden={view !== 'despiece'} data-pane="despiece">
+              {view === 'despiece' && (
+                <Suspense fallback={<div className="empty">{t('Cargando herramientas…')}</div>}>
+                  <LayoutPane />
+                </Suspense>
+              )}
+            </div>
           </div>
         </main>
         {showRight ? <Splitter side="right" /> : <span />}

@@ -2,6 +2,7 @@
 // workspace drawn inside their provider.
 import type { ComponentType } from 'react';
 import { loadCore } from '../core/load';
+import type { DocumentJson } from '../core/types';
 import { evaluateInWorker } from '../evaluation/diagnostics';
 import { kWarmUpModel } from '../evaluation/warmUpModel';
 import type { WorkerPort } from '../evaluation/scheduler';
@@ -27,6 +28,8 @@ function connectToPage(stores: Stores, win: Window): void {
     varkelDiagnostics: {
       evaluateInWorker: () =>
         evaluateInWorker(createWorker, stores.documentStore.getState().present),
+      nestAndCancel: async (doc: DocumentJson) =>
+        (await import('../layout/nestDiagnostics')).nestAndCancel(stores, doc),
     },
   });
 }

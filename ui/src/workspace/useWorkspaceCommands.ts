@@ -12,6 +12,12 @@ import {
   openModelText,
   slug,
 } from './fileCommands';
+import {
+  currentReview,
+  exportBlocked,
+  exportSheet,
+  type SheetFormat,
+} from '../layout/sheetExports';
 import type { MenuEntry } from './Menus';
 import { kManualPage } from './Menus';
 import { pageRoutes, saveFile, type HostBridge } from './saveFile';
@@ -25,6 +31,8 @@ export interface WorkspaceCommands {
   deleteSelection: () => void;
   selectAll: () => void;
   repeat: () => void;
+  /** Saves the layout view's current sheet; nothing when there is none or the review forbids it. */
+  exportSheet: (format: SheetFormat) => void;
   exportEntries: () => MenuEntry[];
   exportPng: () => void;
   openManual: () => void;
@@ -53,9 +61,12 @@ export function makeCommands(
   };
   // Replacing the model loses what is not saved elsewhere, the automatic save included.
   const agreeToReplace = () => win.confirm(kNewModelQuestion);
-  const exportSheet = () => {
+  const goToLayout = () => {
     view().setView('despiece');
     toast(kNotExportedYet);
+  };
+  const saveSheet = async (format: SheetFormat) => {
+    toast(await exportSheet(stores, stores.core, format, pageRoutes(win)));
   };
   const exportPng = async () => {
     if (view().view !== 'ensamble') {
@@ -99,16 +110,22 @@ export function makeCommands(
     deleteSelection: () => toast(deleteSelection(stores)),
     selectAll: () => selectAll(stores),
     repeat: () => toast(repeat(stores, stores.evaluationStore.getState().result)),
+    exportSheet: (format) => void saveSheet(format),
     exportEntries: () => {
       const inLayout = view().view === 'despiece';
-      const parts = stores.evaluationStore.getState().result?.assembly?.parts.length ?? 0;
-      const sheet = (id: string): MenuEntry =>
-        // The sheet writers reach this page with the layout view.
-        inLayout ? { id, icon: '▤', notYet: true } : { id, icon: '▤', run: exportSheet };
+      const result = stores.evaluationStore.getState().result;
+      const parts = result?.assembly?.parts.length ?? 0;
+      const blocked =
+        inLayout && exportBlocked(result?.nesting, view().sheetIndex, currentReview(stores));
+      // Outside the layout view the sheet exports only lead there.
+      const sheet = (id: string, format: SheetFormat): MenuEntry =>
+        inLayout
+          ? { id, icon: '▤', disabled: blocked, run: () => void saveSheet(format) }
+          : { id, icon: '▤', run: goToLayout };
       return [
-        sheet('exportar-svg'),
-        sheet('exportar-dxf'),
-        sheet('exportar-pdf'),
+        sheet('exportar-svg', 'svg'),
+        sheet('exportar-dxf', 'dxf'),
+        sheet('exportar-pdf', 'pdf'),
         { id: 'exportar-png', icon: '🖼', disabled: parts === 0, run: () => void exportPng() },
       ];
     },
