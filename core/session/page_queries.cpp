@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "evaluate/evaluation.h"
+#include "joinery/holes.h"
 #include "model/bundle.h"
 #include "model/catalogue.h"
 #include "model/materials.h"
@@ -195,6 +196,17 @@ Json previewPicture(const Json* source, const Json* bundle, const Json& material
 Json runPageQuery(std::string_view op, const Json& args) {
   if (op == "catalogue") return catalogueJson();
   if (op == "materialPresets") return Json(materialPresets());
+  if (op == "screwCatalogue") {
+    Json sizes = Json::array();
+    for (const ScrewSize& size : screwCatalogue()) {
+      sizes.push_back({{"id", size.id}, {"name", size.name}, {"d", size.d}});
+    }
+    return sizes;
+  }
+  if (op == "holeSizeText") {
+    const Json& d = argument(args, "d");
+    return holeSizeText(d.is_number() ? d.get<double>() : 0);
+  }
   if (op == "makeSource") {
     const CatalogueEntry& entry = entryArgument(args);
     return entry.make(optionalArgument(args, "values"));

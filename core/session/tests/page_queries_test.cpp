@@ -40,6 +40,9 @@ TEST(PageQueries, CatalogueEntriesMakeSourcesThatTheirFormsRewrite) {
 
   EXPECT_TRUE(runPageQuery("form", {{"source", rect(10, 10)}}).is_null());
   EXPECT_EQ(runPageQuery("materialPresets", Json::object()), Json(materialPresets()));
+  Json sizes = runPageQuery("screwCatalogue", Json::object());
+  EXPECT_EQ(sizes[0], (Json{{"id", "m3-paso"}, {"name", "M3 paso"}, {"d", 3.2}}));
+  EXPECT_EQ(runPageQuery("holeSizeText", {{"d", 6}}), "6 mm");
   EXPECT_THROW(runPageQuery("makeSource", {{"entry", "nada"}}), DocumentError);
   EXPECT_THROW(runPageQuery("nada", Json::object()), DocumentError);
 }

@@ -56,6 +56,7 @@ export interface Preview {
 export interface QueryArgs {
   catalogue: Record<string, never>;
   materialPresets: Record<string, never>;
+  screwCatalogue: Record<string, never>;
   makeSource: { entry: string; values?: FormValues };
   form: { source: JsonObject };
   writeForm: { source: JsonObject; values: FormValues };
@@ -76,6 +77,7 @@ export interface QueryArgs {
 export interface QueryResults {
   catalogue: Catalogue;
   materialPresets: MaterialJson[];
+  screwCatalogue: { id: string; name: string; d: number }[];
   makeSource: JsonObject;
   form: { specs: ParamSpec[]; values: FormValues } | null;
   writeForm: JsonObject;

@@ -1,15 +1,14 @@
 // The inspector of the left column: its full form in the assembly and sketch views, its cut form
 // (fabrication settings and sheet) in the layout view.
-import { useTranslate } from '../i18n';
 import { useDocument, useView } from '../state/storesContext';
 import { FabricationSection, SheetSection } from './FabricationSection';
+import { HolesSection } from './HolesSection';
 import { MaterialSection } from './MaterialSection';
 import { MotionSection } from './MotionSection';
 import { NodeSection } from './NodeSection';
 import { SchemaSection } from './SchemaSection';
 
 export function Inspector() {
-  const t = useTranslate();
   const view = useView((s) => s.view);
   const selected = useView((s) => s.selected);
   const doc = useDocument((s) => s.present);
@@ -29,11 +28,12 @@ export function Inspector() {
       {node && node.id !== doc.rootId && <MotionSection key={`m-${node.id}`} node={node} />}
       {node?.source && (
         <section className="inspector-section" data-testid="parametros">
-          <h3>{t(node.name || 'Pieza')}</h3>
+          <h3>{node.name}</h3>
           <SchemaSection node={node} />
         </section>
       )}
       <FabricationSection />
+      {node && <HolesSection doc={doc} node={node} />}
       <SheetSection />
     </div>
   );
