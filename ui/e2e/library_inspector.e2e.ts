@@ -108,8 +108,12 @@ describe('library and inspector in a browser', () => {
       await page.waitForTimeout(600);
       await page.screenshot({ path: path.join(shots, 'biblioteca-guardados.png') });
       expect(problems).toEqual([]);
+    } catch (error) {
+      await page.screenshot({ path: path.join(shots, 'biblioteca-fallo.png') });
+      throw error;
     } finally {
       await context.close();
     }
-  });
+    // The whole path, a reload included, on a machine shared with other builds.
+  }, 300_000);
 });

@@ -127,6 +127,11 @@ describe.skipIf(nodeCoreMissing !== null)(
       const previews = () => query.mock.calls.filter(([op]) => op === 'preview').length;
       show(stores);
       fireEvent.click(screen.getByText('Componentes'));
+      // The pictures are drawn one per turn of the event loop.
+      const drawQueue = () => {
+        for (let i = 0; i < 40; i++) act(() => void vi.advanceTimersByTime(1));
+      };
+      drawQueue();
       const first = previews();
       expect(first).toBeGreaterThan(0);
       for (let i = 1; i <= 10; i++) {
@@ -135,10 +140,12 @@ describe.skipIf(nodeCoreMissing !== null)(
       }
       expect(previews()).toBe(first);
       act(() => void vi.advanceTimersByTime(kPreviewSettleMs));
+      drawQueue();
       expect(previews()).toBe(2 * first);
       // A thicker material redraws every catalogue preview too.
       act(() => stores.documentStore.getState().setMaterial({ thickness: 6 }));
       act(() => void vi.advanceTimersByTime(kPreviewSettleMs));
+      drawQueue();
       expect(previews()).toBe(3 * first);
     });
   },

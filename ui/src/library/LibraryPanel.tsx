@@ -17,7 +17,12 @@ import {
   replaceBundle,
   saveLibrary,
 } from './library';
-import { PreviewCache, useSettledPreviewContext, type PreviewContext } from './previews';
+import {
+  PreviewCache,
+  usePreview,
+  useSettledPreviewContext,
+  type PreviewContext,
+} from './previews';
 
 export const kPartFileAccept = '.varkelpart,application/json,.json';
 const kSavedGroup = 'guardados';
@@ -36,7 +41,8 @@ export function insertionTarget(stores: Stores): string {
   return node?.kind === 'group' ? node.id : doc.rootId;
 }
 
-export function PreviewPicture({ preview }: { preview: Preview | null }) {
+export function PreviewPicture({ preview }: { preview: Preview | null | undefined }) {
+  if (preview === undefined) return <span className="preview pending" aria-hidden />;
   if (!preview) {
     return (
       <span className="preview placeholder" aria-hidden>
@@ -66,7 +72,7 @@ function EntryCard(props: {
 }) {
   const t = useTranslate();
   const { entry } = props;
-  const preview = props.cache.entry(entry.id, props.context);
+  const preview = usePreview(props.cache, { entry: entry.id }, props.context);
   const tip = entry.params
     ? `${t(entry.about)} · ${t('Sus medidas se ajustan en el panel de la izquierda')}`
     : t(entry.about);
@@ -94,7 +100,7 @@ function BundleCard(props: {
 }) {
   const t = useTranslate();
   const { bundle } = props;
-  const preview = props.cache.bundle(bundle, props.context);
+  const preview = usePreview(props.cache, { bundle }, props.context);
   const about =
     bundle.metadata?.description ||
     t('Componente de {autor}', { autor: bundle.metadata?.author || t('mi biblioteca') });

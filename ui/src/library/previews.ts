@@ -1,5 +1,5 @@
 // Library previews: one picture per entry or bundle, material and fit, computed once and kept.
-import { useEffect, useState } from 'react';
+import { useEffect, useReducer, useRef, useState } from 'react';
 import type { CoreSession } from '../core/core';
 import type { Bundle, Preview } from '../core/queries';
 import type { DocumentJson, JsonObject, MaterialJson } from '../core/types';
@@ -38,33 +38,71 @@ export function useSettledPreviewContext(doc: DocumentJson): PreviewContext {
   return settled;
 }
 
+interface Wanted {
+  entry?: string;
+  bundle?: Bundle;
+}
+
+interface Request {
+  what: Wanted;
+  context: PreviewContext;
+  /** False once the card that asked is gone or wants another picture. */
+  wanted: () => boolean;
+  done: () => void;
+}
+
+/**
+ * Pictures by entry or bundle, material and fit. They are drawn one at a time between other work
+ * of the interface thread, so that opening a group never stalls the page.
+ */
 export class PreviewCache {
   private readonly entries = new Map<string, Preview | null>();
   private readonly bundles = new WeakMap<Bundle, Map<string, Preview | null>>();
-  /** How many pictures were computed; a second look at the same one costs nothing. */
-  computed = 0;
+  private readonly queue: Request[] = [];
+  private scheduled = false;
 
   constructor(private readonly session: CoreSession) {}
 
-  entry(id: string, context: PreviewContext): Preview | null {
-    const key = `${id}|${context.key}`;
-    if (!this.entries.has(key)) {
-      this.entries.set(key, this.compute({ entry: id }, context));
-    }
-    return this.entries.get(key) ?? null;
+  /** The picture when it is drawn already; undefined while it is not. */
+  peek(what: Wanted, context: PreviewContext): Preview | null | undefined {
+    if (what.bundle) return this.bundles.get(what.bundle)?.get(context.key);
+    return this.entries.get(`${what.entry}|${context.key}`);
   }
 
-  bundle(bundle: Bundle, context: PreviewContext): Preview | null {
-    let byContext = this.bundles.get(bundle);
-    if (!byContext) this.bundles.set(bundle, (byContext = new Map()));
-    if (!byContext.has(context.key)) {
-      byContext.set(context.key, this.compute({ bundle }, context));
+  request(what: Wanted, context: PreviewContext, wanted: () => boolean, done: () => void): void {
+    this.queue.push({ what, context, wanted, done });
+    if (!this.scheduled) {
+      this.scheduled = true;
+      setTimeout(() => this.drawNext(), 0);
     }
-    return byContext.get(context.key) ?? null;
   }
 
-  private compute(what: { entry?: string; bundle?: Bundle }, context: PreviewContext) {
-    this.computed++;
+  private drawNext(): void {
+    this.scheduled = false;
+    const next = this.queue.shift();
+    if (next) {
+      if (next.wanted() && this.peek(next.what, next.context) === undefined) {
+        this.store(next.what, next.context, this.compute(next.what, next.context));
+      }
+      if (next.wanted()) next.done();
+    }
+    if (this.queue.length > 0) {
+      this.scheduled = true;
+      setTimeout(() => this.drawNext(), 0);
+    }
+  }
+
+  private store(what: Wanted, context: PreviewContext, preview: Preview | null): void {
+    if (what.bundle) {
+      let byContext = this.bundles.get(what.bundle);
+      if (!byContext) this.bundles.set(what.bundle, (byContext = new Map()));
+      byContext.set(context.key, preview);
+    } else {
+      this.entries.set(`${what.entry}|${context.key}`, preview);
+    }
+  }
+
+  private compute(what: Wanted, context: PreviewContext): Preview | null {
     try {
       return this.session.query('preview', {
         ...what,
@@ -75,4 +113,34 @@ export class PreviewCache {
       return null;
     }
   }
+}
+
+/** A card's picture: undefined while it waits for its turn, null when nothing can be drawn. */
+export function usePreview(
+  cache: PreviewCache,
+  what: Wanted,
+  context: PreviewContext,
+): Preview | null | undefined {
+  const [, redraw] = useReducer((x: number) => x + 1, 0);
+  const known = cache.peek(what, context);
+  // While a new picture waits, the card keeps the one it showed.
+  const shown = useRef<Preview | null | undefined>(undefined);
+  if (known !== undefined) shown.current = known;
+  const { entry, bundle } = what;
+  useEffect(() => {
+    if (known !== undefined) return;
+    let live = true;
+    cache.request(
+      { entry, bundle },
+      context,
+      () => live,
+      () => redraw(),
+    );
+    return () => {
+      live = false;
+    };
+    // The context is told by its key; its records are new on every snapshot.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [cache, known, entry, bundle, context.key]);
+  return known !== undefined ? known : shown.current;
 }
