@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 // The library panel over real stores: where insertions go, saving, the data dialog, and previews
 // that wait for the fit to settle.
-import { act, cleanup, fireEvent, render, screen, within } from '@testing-library/react';
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { VarkelCore } from '../core/core';
 import { loadNodeCore, nodeCoreMissing } from '../core/testing';
@@ -118,6 +118,35 @@ describe.skipIf(nodeCoreMissing !== null)(
       );
       expect(names()).toEqual(['Placa chica']);
       expect(stores.viewStore.getState().aviso).toBe('Borrado «Disco».');
+    });
+
+    it('adds a part file to the library and says why a foreign file is refused', async () => {
+      const stores = make();
+      const documents = stores.documentStore.getState();
+      const source = stores.session.query('makeSource', { entry: 'disco' });
+      const added = documents.apply('addNode', {
+        parentId: documents.present.rootId,
+        kind: 'shape',
+        name: 'Arandela',
+        source,
+      });
+      if ('errorClass' in added) throw new Error(added.message);
+      const bundle = stores.session.query('extractBundle', { id: added.result.id });
+      const { name, text } = stores.session.query('partFile', { bundle, nowMs: 0 });
+      show(stores);
+      const input = screen.getByTestId('open-part-file') as HTMLInputElement;
+      const open = async (file: File) => {
+        fireEvent.change(input, { target: { files: [file] } });
+        await waitFor(() => expect(stores.viewStore.getState().aviso).not.toBeNull());
+      };
+      await open(new File(['{"format":"otro"}'], 'otro.json'));
+      expect(stores.viewStore.getState().aviso).toBe('ese archivo no es una pieza de VoduvaRarari');
+      act(() => stores.viewStore.getState().setAviso(null));
+      await open(new File([text], name));
+      expect(stores.viewStore.getState().aviso).toBe('Cargado «Arandela».');
+      expect(document.querySelector('.saved-card[data-bundle="Arandela"]')).not.toBeNull();
+      const saved = document.querySelector('[data-tour="grupo-guardados"]');
+      expect(saved?.getAttribute('aria-expanded')).toBe('true');
     });
 
     it('redraws the previews once the fit has settled, not on every tick of a drag', () => {
