@@ -9,6 +9,7 @@
 
 #include "evaluate/evaluation.h"
 #include "joinery/holes.h"
+#include "kernel/bend_surface.h"
 #include "model/bundle.h"
 #include "model/catalogue.h"
 #include "model/materials.h"
@@ -127,6 +128,58 @@ void addPartFaces(const FlatPart& part, std::vector<Face>& faces) {
   faces.push_back(std::move(cover));
 }
 
+// The bend of a part laid on a spine surface, if it is one.
+std::optional<BendSpec> spineOf(const FlatPart& part) {
+  if (!part.bend.is_object()) return std::nullopt;
+  try {
+    BendSpec bend = bendFromJson(part.bend);
+    if (bend.surface.kind != "spine" || checkSurface(bend)) return std::nullopt;
+    return bend;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// A strip on a guide: equal segments along its flat length, each with its top, bottom and two
+// sides carried through the bend, every normal turned away from the strip's inside.
+void addSpineFaces(const FlatPart& part, const BendSpec& bend, std::vector<Face>& faces) {
+  constexpr int kSegments = 72;
+  const double length = developedLength(bend), width = bend.width;
+  const double top = std::max(part.thickness, 0.2);
+  std::vector<Vec2> flat;
+  for (int i = 0; i <= kSegments; ++i) {
+    double x = length * i / kSegments;
+    flat.push_back({x, 0});
+    flat.push_back({x, width});
+  }
+  auto place = [&](const std::vector<Vec3>& local) {
+    std::vector<Vec3> out;
+    for (const Vec3& p : local) {
+      out.push_back(
+          add3(part.frame.origin, add3(add3(scale3(part.frame.u, p.x), scale3(part.frame.v, p.y)),
+                                       scale3(part.frame.n, p.z))));
+    }
+    return out;
+  };
+  const std::vector<Vec3> low = place(bendPoints(bend, flat, 0));
+  const std::vector<Vec3> high = place(bendPoints(bend, flat, top));
+  auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside) {
+    Vec3 normal = normalize3(cross3(sub3(c, a), sub3(d, b)));
+    Vec3 centre = scale3(add3(add3(a, b), add3(c, d)), 0.25);
+    if (dot3(normal, sub3(centre, inside)) < 0) normal = scale3(normal, -1);
+    faces.push_back(Face{{{a, b, c, d}}, normal});
+  };
+  for (int i = 0; i < kSegments; ++i) {
+    // Corners of segment i: bottom/top faces at y = 0 (index 2i) and y = width (2i + 1).
+    size_t a = 2 * i, b = 2 * i + 2, c = 2 * i + 3, d = 2 * i + 1;
+    Vec3 inside = scale3(add3(add3(low[a], low[c]), add3(high[a], high[c])), 0.25);
+    quad(low[a], low[b], low[c], low[d], inside);
+    quad(high[a], high[b], high[c], high[d], inside);
+    quad(low[a], low[b], high[b], high[a], inside);
+    quad(low[d], low[c], high[c], high[d], inside);
+  }
+}
+
 std::string fixed2(double x) { return jsToFixed(x, 2); }
 
 Json drawFaces(std::vector<Face> faces) {
@@ -186,7 +239,13 @@ Json previewPicture(const Json* source, const Json* bundle, const Json& material
     Assembly assembly = evaluateDocument(doc);
     if (assembly.parts.empty()) return nullptr;
     std::vector<Face> faces;
-    for (const FlatPartPtr& part : assembly.parts) addPartFaces(*part, faces);
+    for (const FlatPartPtr& part : assembly.parts) {
+      if (std::optional<BendSpec> spine = spineOf(*part)) {
+        addSpineFaces(*part, *spine, faces);
+      } else {
+        addPartFaces(*part, faces);
+      }
+    }
     return drawFaces(std::move(faces));
   } catch (const std::exception&) {
     return nullptr;

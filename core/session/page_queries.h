@@ -17,8 +17,9 @@ Json runPageQuery(std::string_view op, const Json& args);
 Json runDocumentQuery(const Document& doc, std::string_view op, const Json& args);
 
 // The shaded picture of what a catalogue source or a bundle makes with a material and a fit, in
-// a 100 x 68 box: {faces: [{d, shade}]} farthest first, `d` an SVG path and `shade` the percent of
-// the cut colour mixed with black; null when nothing can be built.
+// a 100 x 68 box (a part on a guide drawn as a strip of 72 segments): {faces: [{d, shade}]}
+// farthest first, `d` an SVG path and `shade` the percent of the cut colour mixed with black;
+// null when nothing can be built.
 Json previewPicture(const Json* source, const Json* bundle, const Json& material, const Json& fit);
 
 }  // namespace varkel

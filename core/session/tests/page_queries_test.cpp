@@ -104,6 +104,13 @@ TEST(PageQueries, PreviewsFitTheirBoxAndFollowTheMaterial) {
   expectInsideTheBox(thick);
   EXPECT_NE(thin, thick);
 
+  // The flex box's wall is bent along its guide: drawn as 72 segments, not as its flat blank.
+  Json flex =
+      runPageQuery("preview", {{"entry", "caja-flexible"}, {"material", plywood(3)}, {"fit", fit}});
+  expectInsideTheBox(flex);
+  // Each segment shows its upper edge and one of its faces to a viewer above.
+  EXPECT_GE(flex["faces"].size(), 2u * 72u);
+
   Model m;
   std::string plate = m.add(makeShapeNode("Placa", rect(120, 80)));
   Json bundle = runDocumentQuery(m.doc, "extractBundle", {{"id", plate}});
