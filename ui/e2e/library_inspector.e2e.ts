@@ -51,6 +51,10 @@ describe('library and inspector in a browser', () => {
       const parts = await partCount(page);
       await page.waitForTimeout(600);
       await page.screenshot({ path: path.join(shots, 'biblioteca-caja.png') });
+      const flex = page.locator('[data-tour="entrada-caja-flexible"]');
+      await flex.scrollIntoViewIfNeeded();
+      await expect.poll(() => flex.locator('svg.preview path').count()).toBeGreaterThan(100);
+      await library.screenshot({ path: path.join(shots, 'biblioteca-vistas.png') });
 
       // Drag "Alto": many edits, one undo step.
       const height = fieldOf(page, 'par-height');
