@@ -7,6 +7,7 @@
 
 #include "kernel/kernel_ops.h"
 #include "session/commands.h"
+#include "session/page_queries.h"
 #include "session/page_session.h"
 #include "session/sheet_output.h"
 #include "support/errors.h"
@@ -62,6 +63,11 @@ std::string kernelOp(const std::string& op, const std::string& argsJson) {
   return reply([&] { return varkel::runKernelOp(op, varkel::parsePageArguments(argsJson)); });
 }
 
+// Questions that change no model: catalogue, forms, bundles, library text, previews.
+std::string pageQuery(const std::string& op, const std::string& argsJson) {
+  return reply([&] { return varkel::runPageQuery(op, varkel::parsePageArguments(argsJson)); });
+}
+
 std::string version() { return VARKEL_VERSION; }
 
 // The cut file ({text, mediaType}) and the PDF ({base64}) of a sheet the page shows.
@@ -115,6 +121,9 @@ class Core {
     return reply(
         [&] { return session_.review(varkel::parseHiddenSet(hiddenJson), manufacturing); });
   }
+  std::string query(const std::string& op, const std::string& argsJson) const {
+    return reply([&] { return session_.query(op, varkel::parsePageArguments(argsJson)); });
+  }
 
  private:
   varkel::PageSession session_;
@@ -162,6 +171,7 @@ class Evaluator {
 EMSCRIPTEN_BINDINGS(varkel_core) {
   emscripten::function("version", &version);
   emscripten::function("kernelOp", &kernelOp);
+  emscripten::function("pageQuery", &pageQuery);
   emscripten::function("commandTable", &commandTable);
   emscripten::function("sheetFile", &sheetFile);
   emscripten::function("sheetPdf", &sheetPdf);
@@ -186,7 +196,8 @@ EMSCRIPTEN_BINDINGS(varkel_core) {
       .function("reset", &Core::reset)
       .function("restore", &Core::restore)
       .function("evaluate", &Core::evaluate)
-      .function("review", &Core::review);
+      .function("review", &Core::review)
+      .function("query", &Core::query);
   emscripten::class_<Evaluator>("Evaluator")
       .constructor<>()
       .function("load", &Evaluator::load)

@@ -64,6 +64,28 @@ Document mergeInto(const Document& doc, const char* field, const Json& patch) {
   return doc->withField(field, std::move(merged));
 }
 
+// Sets the given fields on one hole; the same document when nothing changes. The hole editor
+// rewrites a single hole per movement, so a drag is a run of these under one key.
+Document updateHole(const Document& doc, const std::string& id, const Json& fields) {
+  if (!fields.is_object()) throw DocumentError("el cambio del agujero no es un objeto");
+  const Json* list = doc->field("holes");
+  if (!list || !list->is_array()) return doc;
+  Json holes = *list;
+  bool changed = false;
+  for (Json& hole : holes) {
+    const Json* hid = member(hole, "id");
+    if (!hid || *hid != id) continue;
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+      if (it.key() == "id") continue;
+      if (!hole.contains(it.key()) || hole[it.key()] != *it) {
+        hole[it.key()] = *it;
+        changed = true;
+      }
+    }
+  }
+  return changed ? doc->withField("holes", std::move(holes)) : doc;
+}
+
 // Node fields the page may set directly; ids, kinds and children change only through tree edits.
 const std::set<std::string, std::less<>> kNodeFields = {
     "name", "visible",  "placement", "source",       "motion",
@@ -238,6 +260,11 @@ const std::map<std::string, CommandEntry, std::less<>>& commands() {
           return CommandOutcome{removeHole(d, stringArg(a, "id")), nullptr};
         },
         {{"id", "string"}}}},
+      {"updateHole",
+       {[](const Document& d, const Json& a) {
+          return CommandOutcome{updateHole(d, stringArg(a, "id"), arg(a, "fields")), nullptr};
+        },
+        {{"id", "string"}, {"fields", "object"}}}},
       {"addLug",
        {[](const Document& d, const Json& a) {
           return CommandOutcome{addLug(d, arg(a, "lug")), nullptr};

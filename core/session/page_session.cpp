@@ -3,6 +3,7 @@
 
 #include "model/model_file.h"
 #include "session/commands.h"
+#include "session/page_queries.h"
 #include "session/result_json.h"
 #include "session/sheet_output.h"
 #include "support/errors.h"
@@ -29,6 +30,10 @@ Json parsePageArguments(const std::string& text) {
 Json PageSession::apply(std::string_view command, const Json& args,
                         const std::optional<std::string>& key, double nowMs) {
   return applyCommand(store_, command, args, key, nowMs);
+}
+
+Json PageSession::query(std::string_view op, const Json& args) const {
+  return runDocumentQuery(store_.present(), op, args);
 }
 
 std::string PageSession::snapshot() const { return jsonStringify(store_.present()->toJson()); }

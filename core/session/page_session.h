@@ -49,6 +49,8 @@ class PageSession {
   std::string evaluate(const HiddenSet& hidden, bool manufacturing, std::string_view prefix = {});
   // The review items of the present document's view result.
   Json review(const HiddenSet& hidden, bool manufacturing);
+  // A query about the present document or about nothing in particular (session/page_queries.h).
+  Json query(std::string_view op, const Json& args) const;
 
   const DocumentStore& store() const { return store_; }
 

@@ -160,6 +160,31 @@ TEST(Commands, NamedEditsThroughTheStore) {
   EXPECT_EQ(store.takeWarnings().size(), std::size(bad));
 }
 
+TEST(Commands, HoleEditsUnderOneKeyAreOneUndoStep) {
+  DocumentStore store;
+  Json hole{{"id", "ag:1"},
+            {"partPath", "s1/pieza"},
+            {"at", Json{{"x", 10}, {"y", 10}}},
+            {"d", 3.2},
+            {"kind", "cut"}};
+  ASSERT_EQ(applyCommand(store, "addHole", Json{{"hole", hole}}, std::nullopt, 0)["changed"], true);
+  Document before = store.present();
+  for (int i = 1; i <= 5; ++i) {
+    Json moved = applyCommand(
+        store, "updateHole",
+        Json{{"id", "ag:1"}, {"fields", Json{{"at", Json{{"x", 10 + 100 * i}, {"y", 10}}}}}},
+        "agujero:ag:1", 1000 + 100 * i);
+    EXPECT_EQ(moved["changed"], true);
+  }
+  EXPECT_EQ((*store.present()->field("holes"))[0]["at"]["x"], 510);
+  EXPECT_EQ((*store.present()->field("holes"))[0]["kind"], "cut");
+  ASSERT_TRUE(store.undo());
+  EXPECT_EQ(store.present(), before);
+  EXPECT_EQ(applyCommand(store, "updateHole", Json{{"id", "ag:1"}, {"fields", Json{{"d", 3.2}}}},
+                         std::nullopt, 5000)["changed"],
+            false);
+}
+
 TEST(Commands, TableDescribesEveryCommand) {
   Json table = commandTable();
   EXPECT_EQ(jsonStringify(table["moveNode"]),

@@ -35,6 +35,7 @@ export interface CommandArgs {
   setMaterial: { patch: JsonObject };
   setNodeMaterial: { id: string; material?: JsonObject | null };
   setPartMaterial: { id: string; part: string; material?: JsonObject | null };
+  updateHole: { id: string; fields: JsonObject };
   updateJoint: { id: string; fields: JsonObject };
   updateNode: { id: string; set?: JsonObject; unset?: string[] };
 }

@@ -15,6 +15,7 @@ import type {
   SheetLayoutJson,
   ViewResultJson,
 } from './types';
+import type { QueryArgs, QueryName, QueryResults } from './queries';
 
 type Reply<T> = { ok: true; result: T } | { ok: false; errorClass: string; message: string };
 
@@ -53,6 +54,10 @@ export class VarkelCore {
   }
   kernelOp<T = unknown>(op: string, args: object): T {
     return unwrap<T>(this.module.kernelOp(op, JSON.stringify(args)));
+  }
+  /** Catalogue, forms, bundles, library text and previews: questions that change no model. */
+  query<Q extends QueryName>(op: Q, args: QueryArgs[Q]): QueryResults[Q] {
+    return unwrap<QueryResults[Q]>(this.module.pageQuery(op, JSON.stringify(args)));
   }
   /** The core's named edits with the arguments each one reads. */
   commandTable(): CommandTable {
@@ -162,6 +167,10 @@ export class CoreSession {
   /** The review items of the present document's view result. */
   review(hidden: Iterable<string>, manufacturing: boolean): ReviewItem[] {
     return unwrap(this.handle.review(hiddenJson(hidden), manufacturing));
+  }
+  /** A question about the present document (a bundle of one of its nodes) or a page query. */
+  query<Q extends QueryName>(op: Q, args: QueryArgs[Q]): QueryResults[Q] {
+    return unwrap<QueryResults[Q]>(this.handle.query(op, JSON.stringify(args)));
   }
   dispose(): void {
     this.handle.delete();

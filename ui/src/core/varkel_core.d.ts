@@ -21,6 +21,8 @@ declare module '@core-build/varkel_core.mjs' {
     /** The reply's UTF-8 bytes, valid until the handle's next call. */
     evaluate(hiddenJson: string, manufacturing: boolean): Uint8Array;
     review(hiddenJson: string, manufacturing: boolean): string;
+    /** A question about the present document, or any page query. */
+    query(op: string, argsJson: string): string;
     /** Frees the C++ object; the handle is unusable afterwards. */
     delete(): void;
   }
@@ -42,6 +44,8 @@ declare module '@core-build/varkel_core.mjs' {
   export interface VarkelCoreModule {
     version(): string;
     kernelOp(op: string, argsJson: string): string;
+    /** Catalogue, forms, bundles, library text and previews; changes no model. */
+    pageQuery(op: string, argsJson: string): string;
     /** The named edits with the arguments each reads, as JSON. */
     commandTable(): string;
     /** {text, mediaType} of a sheet's SVG or DXF file, as a reply. */

@@ -28,14 +28,14 @@ export const kTourSteps: readonly Step[] = [
   {
     title: 'Abrí Componentes',
     text: 'Tu primer proyecto empieza en la biblioteca. Abrí el grupo Componentes.',
-    targets: ['[data-tour="lib-componentes"]'],
+    targets: ['[data-tour="grupo-estructura"]'],
     done: () =>
-      document.querySelector('[data-tour="lib-componentes"][aria-expanded="true"]') !== null,
+      document.querySelector('[data-tour="grupo-estructura"][aria-expanded="true"]') !== null,
   },
   {
     title: 'Insertá una Caja normal',
     text: 'Hacé clic en la Caja normal: aparece en el visor, lista para cortar.',
-    targets: ['[data-tour="lib-caja"]'],
+    targets: ['[data-tour="entrada-caja"]'],
     done: (now, start) => boxes(now.doc).some((b) => !start.doc.nodes[b.id]),
   },
   {

@@ -16,6 +16,8 @@ import { About } from './About';
 import { CommandsDialog } from './CommandsDialog';
 import { kModelFileAccept } from './fileCommands';
 import { Header } from './Header';
+import { Inspector } from '../inspector/Inspector';
+import { LibraryPanel } from '../library/LibraryPanel';
 import { LightingDrawer } from './LightingDrawer';
 import { tourPending } from './shellStore';
 import { AssemblyToolbar } from './Toolbar';
@@ -248,7 +250,9 @@ export default function Workspace() {
     <div className="workspace">
       <Header commands={commands} />
       <div className="body" style={{ gridTemplateColumns: columns }}>
-        <aside className="column left" hidden={!showLeft} data-testid="left-column" />
+        <aside className="column left" hidden={!showLeft} data-testid="left-column">
+          <Inspector />
+        </aside>
         {showLeft ? <Splitter side="left" /> : <span />}
         <main className="stage">
           {view === 'ensamble' && <AssemblyToolbar commands={commands} />}
@@ -268,6 +272,7 @@ export default function Workspace() {
         </main>
         {showRight ? <Splitter side="right" /> : <span />}
         <aside className="column right" hidden={!showRight} data-testid="right-column">
+          {view !== 'despiece' && <LibraryPanel />}
           {view !== 'despiece' && <LightingDrawer />}
         </aside>
       </div>

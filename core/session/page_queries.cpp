@@ -1,0 +1,324 @@
+// Catalogue, form, bundle, library and preview queries of the page.
+#include "session/page_queries.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "evaluate/evaluation.h"
+#include "joinery/holes.h"
+#include "kernel/bend_surface.h"
+#include "model/bundle.h"
+#include "model/catalogue.h"
+#include "model/materials.h"
+#include "model/param_forms.h"
+#include "model/tree_ops.h"
+#include "support/errors.h"
+#include "support/js_number.h"
+
+namespace varkel {
+namespace {
+
+const Json& argument(const Json& args, std::string_view key) {
+  if (args.is_object()) {
+    auto it = args.find(std::string(key));
+    if (it != args.end()) return *it;
+  }
+  throw DocumentError("falta el argumento " + std::string(key));
+}
+
+const Json* optionalArgument(const Json& args, std::string_view key) {
+  if (!args.is_object()) return nullptr;
+  auto it = args.find(std::string(key));
+  return it == args.end() || it->is_null() ? nullptr : &*it;
+}
+
+std::string textArgument(const Json& args, std::string_view key) {
+  const Json& value = argument(args, key);
+  if (!value.is_string()) throw DocumentError("el argumento " + std::string(key) + " no es texto");
+  return value.get<std::string>();
+}
+
+Json catalogueJson() {
+  Json groups = Json::array();
+  for (const CatalogueGroup& g : catalogueGroups())
+    groups.push_back({{"id", g.id}, {"title", g.title}});
+  Json entries = Json::array();
+  for (const CatalogueEntry& e : catalogue()) {
+    Json entry{{"id", e.id}, {"name", e.name}, {"group", e.group}, {"about", e.about}};
+    if (e.params) {
+      Json specs = Json::array();
+      for (const ParamSpec& spec : *e.params) specs.push_back(toJson(spec));
+      entry["params"] = specs;
+    }
+    entries.push_back(entry);
+  }
+  return {{"groups", groups}, {"entries", entries}};
+}
+
+const CatalogueEntry& entryArgument(const Json& args) {
+  std::string id = textArgument(args, "entry");
+  const CatalogueEntry* entry = findCatalogueEntry(id);
+  if (!entry) throw DocumentError("no existe la entrada " + id);
+  return *entry;
+}
+
+Json formJson(const Json& source) {
+  std::optional<FormAdapter> adapter = formAdapterFor(source);
+  if (!adapter) return nullptr;
+  Json specs = Json::array();
+  for (const ParamSpec& spec : adapter->specs) specs.push_back(toJson(spec));
+  return {{"specs", specs}, {"values", adapter->values}};
+}
+
+Json writeForm(const Json& source, const Json& values) {
+  std::optional<FormAdapter> adapter = formAdapterFor(source);
+  if (!adapter) throw DocumentError("esa pieza no tiene formulario");
+  return adapter->write(values);
+}
+
+// --- Preview pictures -------------------------------------------------------------------------
+
+constexpr double kBoxWidth = 100, kBoxHeight = 68, kMargin = 4;
+
+struct Face {
+  std::vector<std::vector<Vec3>> rings;
+  Vec3 normal;
+  double depth = 0;  // mean of the vertices along the view direction
+};
+
+Vec3 worldOf(const Frame& f, Vec2 p, double depth) {
+  return add3(f.origin, add3(add3(scale3(f.u, p.x), scale3(f.v, p.y)), scale3(f.n, depth)));
+}
+
+double meanAlong(const std::vector<std::vector<Vec3>>& rings, Vec3 dir) {
+  double sum = 0;
+  size_t count = 0;
+  for (const auto& ring : rings) {
+    for (const Vec3& p : ring) sum += dot3(p, dir);
+    count += ring.size();
+  }
+  return count ? sum / static_cast<double>(count) : 0;
+}
+
+void addPartFaces(const FlatPart& part, std::vector<Face>& faces) {
+  const Frame& f = part.frame;
+  double top = std::max(part.thickness, 0.2);
+  std::vector<const Ring*> rings{&part.nominal.outer};
+  for (const Ring& hole : part.nominal.holes) rings.push_back(&hole);
+  Face bottom{{}, scale3(f.n, -1)}, cover{{}, f.n};
+  for (const Ring* ring : rings) {
+    std::vector<Vec3> low, high;
+    for (Vec2 p : *ring) {
+      low.push_back(worldOf(f, p, 0));
+      high.push_back(worldOf(f, p, top));
+    }
+    for (size_t i = 0; i < ring->size(); ++i) {
+      size_t j = (i + 1) % ring->size();
+      Vec3 edge = sub3(low[j], low[i]);
+      if (length3(edge) < 1e-9) continue;
+      faces.push_back(Face{{{low[i], low[j], high[j], high[i]}}, normalize3(cross3(edge, f.n))});
+    }
+    bottom.rings.push_back(std::move(low));
+    cover.rings.push_back(std::move(high));
+  }
+  faces.push_back(std::move(bottom));
+  faces.push_back(std::move(cover));
+}
+
+// The bend of a part laid on a spine surface, if it is one.
+std::optional<BendSpec> spineOf(const FlatPart& part) {
+  if (!part.bend.is_object()) return std::nullopt;
+  try {
+    BendSpec bend = bendFromJson(part.bend);
+    if (bend.surface.kind != "spine" || checkSurface(bend)) return std::nullopt;
+    return bend;
+  } catch (const std::exception&) {
+    return std::nullopt;
+  }
+}
+
+// A strip on a guide: equal segments along its flat length, each with its top, bottom and two
+// sides carried through the bend, every normal turned away from the strip's inside.
+void addSpineFaces(const FlatPart& part, const BendSpec& bend, std::vector<Face>& faces) {
+  constexpr int kSegments = 72;
+  const double length = developedLength(bend), width = bend.width;
+  const double top = std::max(part.thickness, 0.2);
+  std::vector<Vec2> flat;
+  for (int i = 0; i <= kSegments; ++i) {
+    double x = length * i / kSegments;
+    flat.push_back({x, 0});
+    flat.push_back({x, width});
+  }
+  auto place = [&](const std::vector<Vec3>& local) {
+    std::vector<Vec3> out;
+    for (const Vec3& p : local) {
+      out.push_back(
+          add3(part.frame.origin, add3(add3(scale3(part.frame.u, p.x), scale3(part.frame.v, p.y)),
+                                       scale3(part.frame.n, p.z))));
+    }
+    return out;
+  };
+  const std::vector<Vec3> low = place(bendPoints(bend, flat, 0));
+  const std::vector<Vec3> high = place(bendPoints(bend, flat, top));
+  auto quad = [&](Vec3 a, Vec3 b, Vec3 c, Vec3 d, Vec3 inside) {
+    Vec3 normal = normalize3(cross3(sub3(c, a), sub3(d, b)));
+    Vec3 centre = scale3(add3(add3(a, b), add3(c, d)), 0.25);
+    if (dot3(normal, sub3(centre, inside)) < 0) normal = scale3(normal, -1);
+    faces.push_back(Face{{{a, b, c, d}}, normal});
+  };
+  for (int i = 0; i < kSegments; ++i) {
+    // Corners of segment i: bottom/top faces at y = 0 (index 2i) and y = width (2i + 1).
+    size_t a = 2 * i, b = 2 * i + 2, c = 2 * i + 3, d = 2 * i + 1;
+    Vec3 inside = scale3(add3(add3(low[a], low[c]), add3(high[a], high[c])), 0.25);
+    quad(low[a], low[b], low[c], low[d], inside);
+    quad(high[a], high[b], high[c], high[d], inside);
+    quad(low[a], low[b], high[b], high[a], inside);
+    quad(low[d], low[c], high[c], high[d], inside);
+  }
+}
+
+std::string fixed2(double x) { return jsToFixed(x, 2); }
+
+Json drawFaces(std::vector<Face> faces) {
+  const Vec3 view = normalize3(vec3(320, -420, 260));
+  const Vec3 light = normalize3(vec3(0.5, -1, 1.4));
+  const Vec3 right = normalize3(cross3(vec3(0, 0, 1), view));
+  const Vec3 up = cross3(view, right);
+  std::erase_if(faces, [&](const Face& face) { return dot3(face.normal, view) <= 0.001; });
+  if (faces.empty()) return nullptr;
+  for (Face& face : faces) face.depth = meanAlong(face.rings, view);
+  std::stable_sort(faces.begin(), faces.end(),
+                   [](const Face& a, const Face& b) { return a.depth < b.depth; });
+  double inf = std::numeric_limits<double>::infinity();
+  double minX = inf, minY = inf, maxX = -inf, maxY = -inf;
+  auto screen = [&](Vec3 p) { return Vec2{dot3(p, right), -dot3(p, up)}; };
+  for (const Face& face : faces) {
+    for (const auto& ring : face.rings) {
+      for (const Vec3& p : ring) {
+        Vec2 s = screen(p);
+        minX = std::min(minX, s.x), maxX = std::max(maxX, s.x);
+        minY = std::min(minY, s.y), maxY = std::max(maxY, s.y);
+      }
+    }
+  }
+  double w = std::max(maxX - minX, 1e-9), h = std::max(maxY - minY, 1e-9);
+  double k = std::min((kBoxWidth - 2 * kMargin) / w, (kBoxHeight - 2 * kMargin) / h);
+  double dx = (kBoxWidth - w * k) / 2 - minX * k, dy = (kBoxHeight - h * k) / 2 - minY * k;
+  Json out = Json::array();
+  for (const Face& face : faces) {
+    std::string d;
+    for (const auto& ring : face.rings) {
+      for (size_t i = 0; i < ring.size(); ++i) {
+        Vec2 s = screen(ring[i]);
+        d += (i == 0 ? (d.empty() ? "M" : " M") : " L") + fixed2(s.x * k + dx) + " " +
+             fixed2(s.y * k + dy);
+      }
+      d += " Z";
+    }
+    double b = 0.42 + 0.58 * std::max(0.0, dot3(face.normal, light));
+    out.push_back({{"d", d}, {"shade", jsRound(60 + 40 * b)}});
+  }
+  return {{"faces", out}};
+}
+
+}  // namespace
+
+Json previewPicture(const Json* source, const Json* bundle, const Json& material, const Json& fit) {
+  try {
+    Document doc = newDocument(material, fit, "vista");
+    if (source) {
+      doc = addChild(doc, doc->rootId(), makeShapeNode("vista", *source));
+    } else if (bundle) {
+      doc = pasteBundle(doc, doc->rootId(), *bundle).doc;
+    } else {
+      return nullptr;
+    }
+    Assembly assembly = evaluateDocument(doc);
+    if (assembly.parts.empty()) return nullptr;
+    std::vector<Face> faces;
+    for (const FlatPartPtr& part : assembly.parts) {
+      if (std::optional<BendSpec> spine = spineOf(*part)) {
+        addSpineFaces(*part, *spine, faces);
+      } else {
+        addPartFaces(*part, faces);
+      }
+    }
+    return drawFaces(std::move(faces));
+  } catch (const std::exception&) {
+    return nullptr;
+  }
+}
+
+Json runPageQuery(std::string_view op, const Json& args) {
+  if (op == "catalogue") return catalogueJson();
+  if (op == "materialPresets") return Json(materialPresets());
+  if (op == "screwCatalogue") {
+    Json sizes = Json::array();
+    for (const ScrewSize& size : screwCatalogue()) {
+      sizes.push_back({{"id", size.id}, {"name", size.name}, {"d", size.d}});
+    }
+    return sizes;
+  }
+  if (op == "holeSizeText") {
+    const Json& d = argument(args, "d");
+    return holeSizeText(d.is_number() ? d.get<double>() : 0);
+  }
+  if (op == "makeSource") {
+    const CatalogueEntry& entry = entryArgument(args);
+    return entry.make(optionalArgument(args, "values"));
+  }
+  if (op == "form") return formJson(argument(args, "source"));
+  if (op == "writeForm") return writeForm(argument(args, "source"), argument(args, "values"));
+  if (op == "bundleCounts") {
+    BundleCounts counts = bundleCounts(argument(args, "bundle"));
+    return {{"nodes", counts.nodes}, {"joints", counts.joints}};
+  }
+  if (op == "partFile") {
+    const Json& bundle = argument(args, "bundle");
+    const Json* now = optionalArgument(args, "nowMs");
+    double nowMs = now && now->is_number() ? now->get<double>() : 0;
+    return {{"name", partFileName(bundle)}, {"text", serializePartFile(bundle, nowMs)}};
+  }
+  if (op == "parsePartFile") return parsePartFile(textArgument(args, "text"));
+  if (op == "parseLibrary") return Json(parseLibrary(textArgument(args, "text")));
+  if (op == "serializeLibrary") {
+    const Json& list = argument(args, "bundles");
+    std::vector<Json> bundles;
+    if (list.is_array()) bundles.assign(list.begin(), list.end());
+    return serializeLibrary(bundles);
+  }
+  if (op == "preview") {
+    const Json* source = nullptr;
+    Json made;
+    if (optionalArgument(args, "entry")) {
+      try {
+        made = entryArgument(args).make(nullptr);
+        source = &made;
+      } catch (const std::exception&) {
+        return nullptr;
+      }
+    }
+    return previewPicture(source, optionalArgument(args, "bundle"), argument(args, "material"),
+                          argument(args, "fit"));
+  }
+  throw DocumentError("no existe la consulta " + std::string(op));
+}
+
+Json runDocumentQuery(const Document& doc, std::string_view op, const Json& args) {
+  if (op == "extractBundle") {
+    std::string id = textArgument(args, "id");
+    std::optional<std::string> name;
+    if (const Json* given = optionalArgument(args, "name"); given && given->is_string()) {
+      name = given->get<std::string>();
+    }
+    const Json* metadata = optionalArgument(args, "metadata");
+    return extractBundle(doc, id, name ? &*name : nullptr,
+                         metadata && metadata->is_object() ? *metadata : Json::object());
+  }
+  return runPageQuery(op, args);
+}
+
+}  // namespace varkel

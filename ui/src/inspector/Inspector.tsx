@@ -1,0 +1,40 @@
+// The inspector of the left column: its full form in the assembly and sketch views, its cut form
+// (fabrication settings and sheet) in the layout view.
+import { useDocument, useView } from '../state/storesContext';
+import { FabricationSection, SheetSection } from './FabricationSection';
+import { HolesSection } from './HolesSection';
+import { MaterialSection } from './MaterialSection';
+import { MotionSection } from './MotionSection';
+import { NodeSection } from './NodeSection';
+import { SchemaSection } from './SchemaSection';
+
+export function Inspector() {
+  const view = useView((s) => s.view);
+  const selected = useView((s) => s.selected);
+  const doc = useDocument((s) => s.present);
+  const node = selected ? doc.nodes[selected] : undefined;
+  if (view === 'despiece') {
+    return (
+      <div className="inspector" data-testid="inspector" data-form="corte">
+        <FabricationSection />
+        <SheetSection />
+      </div>
+    );
+  }
+  return (
+    <div className="inspector" data-testid="inspector" data-form="completo">
+      {node && <NodeSection key={node.id} doc={doc} node={node} />}
+      {node?.kind === 'shape' && <MaterialSection doc={doc} node={node} />}
+      {node && node.id !== doc.rootId && <MotionSection key={`m-${node.id}`} node={node} />}
+      {node?.source && (
+        <section className="inspector-section" data-testid="parametros">
+          <h3>{node.name}</h3>
+          <SchemaSection node={node} />
+        </section>
+      )}
+      <FabricationSection />
+      {node && <HolesSection doc={doc} node={node} />}
+      <SheetSection />
+    </div>
+  );
+}
