@@ -5,28 +5,12 @@ import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import type { Browser, Download, Page } from 'playwright-core';
+import type { Download, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import {
-  launchBrowser,
-  openTab,
-  repoRoot,
-  servePage,
-  waitForParts,
-  waitForToast,
-  type Served,
-} from './harness';
+import { openFile, openTab, repoRoot, servedBrowser, waitForParts, waitForToast } from './harness';
 import { boxModel, mixedPlatesModel } from './models';
 
 const shots = path.join(repoRoot, 'ui/e2e/screenshots');
-
-async function openFile(page: Page, name: string, text: string): Promise<void> {
-  await page.getByTestId('open-file').setInputFiles({
-    name,
-    mimeType: 'application/json',
-    buffer: Buffer.from(text),
-  });
-}
 
 async function toLayout(page: Page): Promise<void> {
   await page.locator('[data-view="despiece"]').click();
@@ -77,26 +61,21 @@ async function saved(download: Promise<Download>, dir: string): Promise<[string,
 const python = (code: string, file: string) =>
   execFileSync('/usr/bin/python3', ['-c', code, file], { encoding: 'utf8' });
 
-let served: Served;
-let browser: Browser;
+const env = servedBrowser();
 let downloads: string;
 
-beforeAll(async () => {
-  served = await servePage();
-  browser = await launchBrowser();
+beforeAll(() => {
   downloads = mkdtempSync(path.join(tmpdir(), 'varkel-despiece-'));
   mkdirSync(shots, { recursive: true });
 });
 
-afterAll(async () => {
-  await browser?.close();
-  await served?.close();
+afterAll(() => {
   if (downloads) rmSync(downloads, { recursive: true, force: true });
 });
 
 describe('the layout view', () => {
   it('draws the sheet, measures an edge, reviews and exports the files the readers accept', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await openFile(page, 'caja.varkel', boxModel());
       await waitForParts(page, 6);
@@ -202,7 +181,7 @@ print(len(cuts))`,
   }, 240_000);
 
   it('blocks exports on a grave finding and locates the part that does not fit', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await openFile(page, 'mixto.varkel', mixedPlatesModel(6, { oversize: true }));
       await waitForParts(page, 7);
@@ -240,7 +219,7 @@ print(len(cuts))`,
   }, 240_000);
 
   it('optimises in a worker with progress, and a cancel answers with the best layout so far', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       await openFile(page, 'mixto.varkel', mixedPlatesModel(150));
       await waitForParts(page, 150);

@@ -2,24 +2,16 @@
 // shaping it, the play typed with a comma, and a saved component that outlives a reload.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { launchBrowser, openTab, repoRoot, servePage, waitForToast, type Served } from './harness';
+import type { Page } from 'playwright-core';
+import { beforeAll, describe, expect, it } from 'vitest';
+import { openTab, repoRoot, servedBrowser, waitForToast } from './harness';
 
 const shots = path.join(repoRoot, 'ui/e2e/screenshots');
 
-let served: Served;
-let browser: Browser;
+const env = servedBrowser();
 
-beforeAll(async () => {
+beforeAll(() => {
   mkdirSync(shots, { recursive: true });
-  served = await servePage();
-  browser = await launchBrowser();
-});
-
-afterAll(async () => {
-  await browser?.close();
-  await served?.close();
 });
 
 async function partCount(page: Page): Promise<number> {
@@ -33,7 +25,7 @@ function fieldOf(page: Page, id: string) {
 
 describe('library and inspector in a browser', () => {
   it('inserts a box, shapes it, undoes a drag in one step and keeps it as a component', async () => {
-    const { page, context, problems } = await openTab(browser, served.url);
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       const library = page.getByTestId('library');
       await library.getByText('Biblioteca').waitFor();

@@ -72,7 +72,8 @@ describe('poses', () => {
       const round = (v: number) => Math.round(v * 1e6) / 1e6 + 0;
       expect(Math.min(...placed.map((p) => round(p.x))), `x at ${rotation}`).toBe(7);
       expect(Math.min(...placed.map((p) => round(p.y))), `y at ${rotation}`).toBe(9);
-      expect([round(placed[1].x - 7), round(placed[1].y - 9)], `tip at ${rotation}`).toEqual(tip);
+      const end = placed[1]!;
+      expect([round(end.x - 7), round(end.y - 9)], `tip at ${rotation}`).toEqual(tip);
     }
   });
 
