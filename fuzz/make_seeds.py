@@ -136,6 +136,25 @@ COMMAND_ARGS = {
     "moduleId": "s2", "guideId": "s3", "count": 4, "total": 4, "width": 30, "height": 50,
 }
 
+# The page's questions, in the order of the query target's list, and one set of arguments that
+# carries what every one of them reads.
+QUERIES = ["catalogue", "materialPresets", "screwCatalogue", "holeSizeText", "makeSource", "form",
+           "writeForm", "bundleCounts", "partFile", "parsePartFile", "parseLibrary",
+           "serializeLibrary", "preview", "extractBundle", "sheetFile", "sheetPdf", "nest"]
+SQUARE = [{"x": 5, "y": 5}, {"x": 45, "y": 5}, {"x": 45, "y": 35}, {"x": 5, "y": 35}]
+QUERY_ARGS = {
+    "id": "s2", "name": "Base", "entry": "caja", "d": 5, "nowMs": 0,
+    "source": {"kind": "box", "params": {}}, "values": {"width": 90},
+    "material": COMMAND_ARGS["material"], "fit": {"clearance": 0.1},
+    "text": "[]", "bundles": [], "metadata": {"author": "a"},
+    "format": "svg", "modelName": "Caja", "language": "es",
+    "sheet": {"index": 0, "sheet": {"width": 600, "height": 400, "margin": 5}, "materialId": "ply-3",
+              "items": [{"part": {"id": "s2/pieza", "label": "BASE"},
+                         "cut": [{"outer": SQUARE, "holes": []}],
+                         "openCuts": [[{"x": 10, "y": 10}, {"x": 20, "y": 20}]]}]},
+    "mode": "maximum", "allowRotate": True, "gap": 4,
+}
+
 
 def main():
     out, varkel = sys.argv[1], sys.argv[2]
@@ -164,6 +183,7 @@ def main():
         seeds.add("part_file", data)
         try:
             bundle = json.loads(data)["bundle"]
+            QUERY_ARGS.setdefault("bundle", bundle)
             seeds.add("library", json.dumps([bundle, dict(bundle, name="Otra")]))
         except (ValueError, KeyError, TypeError):
             pass
@@ -182,6 +202,9 @@ def main():
     args = json.dumps(COMMAND_ARGS).encode("utf-8")
     for index in range(64):
         seeds.add("page_command", bytes([index]) + args + b"\n" + bytes([index + 1]) + b"{}")
+    query = json.dumps(QUERY_ARGS).encode("utf-8")
+    for index in range(len(QUERIES)):
+        seeds.add("page_query", bytes([index]) + query + b"\n" + bytes([index + 1]) + b"{}")
     counts = {t: len(os.listdir(os.path.join(out, t))) for t in sorted(os.listdir(out))}
     print(", ".join(f"{t} {n}" for t, n in counts.items()))
 
