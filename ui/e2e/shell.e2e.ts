@@ -268,6 +268,39 @@ describe('the workspace shell', () => {
     }
   });
 
+  it('turns the view by dragging the cube and looks straight at a clicked face', async () => {
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
+    try {
+      await openFile(page, 'caja.varkel', boxModel());
+      await waitForParts(page, 6);
+      const view = page.getByTestId('view3d');
+      const front = page.locator('.view-cube-face', { hasText: 'FRENTE' });
+      const before = await front.evaluate((e) => (e as HTMLElement).style.transform);
+      const box = (await page.locator('.view-cube').boundingBox())!;
+      const x = box.x + box.width / 2;
+      const y = box.y + box.height / 2;
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      for (let i = 1; i <= 6; i++) await page.mouse.move(x + 10 * i, y + 2 * i);
+      await page.mouse.up();
+      await page.waitForTimeout(300);
+      expect(await front.evaluate((e) => (e as HTMLElement).style.transform)).not.toBe(before);
+      expect(await view.getAttribute('data-projection')).toBe('perspectiva');
+      await view.screenshot({ path: path.join(shots, 'cubo-girado.png') });
+
+      await front.click();
+      await expect.poll(() => view.getAttribute('data-projection')).toBe('ortografica');
+      await page.waitForTimeout(300);
+      await view.screenshot({ path: path.join(shots, 'cubo-frente.png') });
+      // The ISO button goes back to the perspective camera.
+      await page.getByRole('button', { name: 'ISO' }).click();
+      await expect.poll(() => view.getAttribute('data-projection')).toBe('perspectiva');
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('draws the box with shadows, exploded and laid flat (screenshots)', async () => {
     const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
