@@ -1,13 +1,16 @@
 // The 3D view of the assembly: a React shell around the viewport that draws, frames and picks, and
 // answers the workspace's capture requests.
 import { useEffect, useRef, useState } from 'react';
-import type { ViewResultJson } from '../core/types';
+import type { DocumentJson, ViewResultJson } from '../core/types';
+import { innerBox } from './boxInside';
 import { useTranslate } from '../i18n';
 import { kEventCaptura, kEventCapturaPng, listen } from '../workspace/events';
 import { Viewport, type LightingSettings, type PickHandler } from './viewport';
 
 export interface View3DProps {
   result: ViewResultJson | null;
+  /** The model shown: its boxes' inner sizes and its materials' finishes. */
+  document?: DocumentJson;
   /** Selected node ids. */
   selected: readonly string[];
   /** Each new value frames the whole model again. */
@@ -51,6 +54,7 @@ const kNoLooks = {};
 
 export function View3D({
   result,
+  document,
   selected,
   frameToken,
   explode = 0,
@@ -130,8 +134,8 @@ export function View3D({
   }, [lighting]);
 
   useEffect(() => {
-    viewportRef.current?.setMeasuring(measuring);
-  }, [measuring]);
+    viewportRef.current?.setMeasuring(measuring, measuring ? innerBox(document, selected) : null);
+  }, [measuring, document, selected]);
 
   useEffect(() => {
     if (frameTokenRef.current === frameToken) return;

@@ -44,6 +44,7 @@ import {
   type DragStep,
 } from './viewCube';
 import { drawMeasures } from './measures';
+import type { InnerBox } from './boxInside';
 
 const kTurnMs = 520;
 
@@ -122,6 +123,7 @@ export class Viewport {
   private readonly cube: ViewCube;
   private readonly measureCanvas = document.createElement('canvas');
   private measuring = false;
+  private inner: InnerBox | null = null;
   private flatOrExploded = false;
   private selectedIds: readonly string[] = [];
   private turn: (CameraTurn & { face: Vector3 | null }) | null = null;
@@ -228,8 +230,9 @@ export class Viewport {
   }
 
   /** Shows or hides the measures of what is selected. */
-  setMeasuring(on: boolean): void {
+  setMeasuring(on: boolean, inner: InnerBox | null = null): void {
     this.measuring = on;
+    this.inner = inner;
     this.invalidate();
   }
 
@@ -393,7 +396,7 @@ export class Viewport {
         if (display?.mesh === mesh && display.selected) box.expandByObject(mesh);
       }
     }
-    drawMeasures(canvas, box, this.view(), this.camera.position);
+    drawMeasures(canvas, box, this.view(), this.camera.position, box ? this.inner : null);
   }
 
   private stepTurn(now: number): void {
