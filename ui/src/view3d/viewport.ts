@@ -280,7 +280,9 @@ export class Viewport {
     if (this.frameRequest) return;
     this.frameRequest = requestAnimationFrame((now) => {
       this.frameRequest = 0;
-      if (now - this.lastDrawn >= kIdleFrameMs - 1) this.draw(now);
+      // A turning camera is drawn every display frame; anything else waits for the next slot.
+      const moving = this.turn !== null || this.inertia !== null;
+      if (moving || now - this.lastDrawn >= kIdleFrameMs - 1) this.draw(now);
       else this.invalidate();
     });
   }
