@@ -268,6 +268,55 @@ describe('the workspace shell', () => {
     }
   });
 
+  it('turns the view by dragging the cube and looks straight at a clicked face', async () => {
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
+    try {
+      // A painted material: face A blue, face B orange, edges dark grey.
+      const doc = JSON.parse(boxModel());
+      const model = doc.doc;
+      model.material.finish = {
+        faceA: { kind: 'painted', color: '#2563eb' },
+        faceB: { kind: 'coated', color: '#f97316' },
+        edgeColor: '#1f2937',
+      };
+      await openFile(page, 'caja.varkel', JSON.stringify(doc));
+      await waitForParts(page, 6);
+      const view = page.getByTestId('view3d');
+      const front = page.locator('.view-cube-face', { hasText: 'FRENTE' });
+      const before = await front.evaluate((e) => (e as HTMLElement).style.transform);
+      const box = (await page.locator('.view-cube').boundingBox())!;
+      const x = box.x + box.width / 2;
+      const y = box.y + box.height / 2;
+      await page.mouse.move(x, y);
+      await page.mouse.down();
+      for (let i = 1; i <= 6; i++) await page.mouse.move(x + 10 * i, y);
+      // A last step this small stops the turn at once instead of letting it glide.
+      await page.mouse.move(x + 60.3, y);
+      await page.mouse.up();
+      await page.waitForTimeout(300);
+      expect(await front.evaluate((e) => (e as HTMLElement).style.transform)).not.toBe(before);
+      expect(await view.getAttribute('data-projection')).toBe('perspectiva');
+      await view.screenshot({ path: path.join(shots, 'cubo-girado.png') });
+
+      await front.click();
+      // Software drawing makes the 520 ms turn take a few seconds here.
+      await expect
+        .poll(() => view.getAttribute('data-projection'), { timeout: 15_000 })
+        .toBe('ortografica');
+      await page.waitForTimeout(300);
+      await view.screenshot({ path: path.join(shots, 'cubo-frente.png') });
+      // The ISO button goes back to the perspective camera.
+      await page.getByRole('button', { name: 'ISO' }).click();
+      // Software drawing makes the 520 ms turn take a few seconds here.
+      await expect
+        .poll(() => view.getAttribute('data-projection'), { timeout: 15_000 })
+        .toBe('perspectiva');
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
   it('draws the box with shadows, exploded and laid flat (screenshots)', async () => {
     const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {

@@ -1,13 +1,16 @@
 // The 3D view of the assembly: a React shell around the viewport that draws, frames and picks, and
 // answers the workspace's capture requests.
-import { useEffect, useRef, useState } from 'react';
-import type { ViewResultJson } from '../core/types';
+import { useEffect, useMemo, useRef, useState } from 'react';
+import type { DocumentJson, MaterialJson, ViewResultJson } from '../core/types';
+import { innerBox } from './boxInside';
 import { useTranslate } from '../i18n';
-import { kEventCaptura, kEventCapturaPng, listen } from '../workspace/events';
+import { kEventCaptura, kEventCapturaPng, kEventFinishPreview, listen } from '../workspace/events';
 import { Viewport, type LightingSettings, type PickHandler } from './viewport';
 
 export interface View3DProps {
   result: ViewResultJson | null;
+  /** The model shown: its boxes' inner sizes and its materials' finishes. */
+  document?: DocumentJson;
   /** Selected node ids. */
   selected: readonly string[];
   /** Each new value frames the whole model again. */
@@ -51,6 +54,7 @@ const kNoLooks = {};
 
 export function View3D({
   result,
+  document,
   selected,
   frameToken,
   explode = 0,
@@ -73,6 +77,42 @@ export function View3D({
   const onPickRef = useRef(onPick);
   const frameTokenRef = useRef(frameToken);
   const [failed, setFailed] = useState(false);
+  const [finishPreview, setFinishPreview] = useState<{
+    materialId: string;
+    finish: unknown;
+  } | null>(null);
+  // The model's materials by id, and the nodes that show their faces the other way round.
+  const materials = useMemo(() => {
+    if (!document) return undefined;
+    const all: Record<string, MaterialJson> = {
+      ...((document.materials ?? {}) as Record<string, MaterialJson>),
+    };
+    all[document.material.id] = document.material;
+    return all;
+  }, [document]);
+  const swapped = useMemo(() => {
+    const ids = new Set<string>();
+    for (const node of Object.values(document?.nodes ?? {})) {
+      if (node.facesSwapped === true) ids.add(node.id);
+    }
+    return ids;
+  }, [document]);
+
+  useEffect(
+    () =>
+      listen<{ materialId?: string; finish?: unknown } | null>(
+        window,
+        kEventFinishPreview,
+        (detail) => {
+          setFinishPreview(
+            detail?.materialId
+              ? { materialId: detail.materialId, finish: detail.finish ?? null }
+              : null,
+          );
+        },
+      ),
+    [],
+  );
 
   useEffect(() => {
     onPickRef.current = onPick;
@@ -121,17 +161,33 @@ export function View3D({
       looks,
       tints,
       problems: avisos ? problems : undefined,
+      materials,
+      swapped,
+      finishPreview,
     });
     containerRef.current?.setAttribute('data-parts', String(viewport.parts.partCount));
-  }, [result, selected, explode, plancha, seeThrough, looks, tints, problems, avisos]);
+  }, [
+    result,
+    selected,
+    explode,
+    plancha,
+    seeThrough,
+    looks,
+    tints,
+    problems,
+    avisos,
+    materials,
+    swapped,
+    finishPreview,
+  ]);
 
   useEffect(() => {
     if (lighting) viewportRef.current?.setLighting(lighting);
   }, [lighting]);
 
   useEffect(() => {
-    viewportRef.current?.setMeasuring(measuring);
-  }, [measuring]);
+    viewportRef.current?.setMeasuring(measuring, measuring ? innerBox(document, selected) : null);
+  }, [measuring, document, selected]);
 
   useEffect(() => {
     if (frameTokenRef.current === frameToken) return;

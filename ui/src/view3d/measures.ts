@@ -1,9 +1,42 @@
 // "Medidas": the width, depth and height of what is selected, drawn from the box corner nearest
 // the camera along the three axes.
 import { Box3, Vector3, type Camera } from 'three';
+import type { InnerBox } from './boxInside';
 
 const kColor = '#FBBF24';
 const kOutline = '#151a17';
+const kInnerColor = '#38BDF8';
+const kArrowHead = 9;
+
+/** The inner measures of a box as world segments, each with its size and where its label sits. */
+export function innerArrows(
+  box: Box3,
+  inner: InnerBox,
+): { from: Vector3; to: Vector3; size: number; label: number }[] {
+  const centre = box.getCenter(new Vector3());
+  const bottom = box.min.z;
+  const top = bottom + inner.top;
+  return [
+    {
+      from: new Vector3(centre.x - inner.width / 2, centre.y, top),
+      to: new Vector3(centre.x + inner.width / 2, centre.y, top),
+      size: inner.width,
+      label: 0.28,
+    },
+    {
+      from: new Vector3(centre.x, centre.y - inner.depth / 2, top),
+      to: new Vector3(centre.x, centre.y + inner.depth / 2, top),
+      size: inner.depth,
+      label: 0.28,
+    },
+    {
+      from: new Vector3(centre.x, centre.y, bottom + inner.floor),
+      to: new Vector3(centre.x, centre.y, top),
+      size: inner.top - inner.floor,
+      label: 0.5,
+    },
+  ];
+}
 
 /** The box corner the three measuring lines start from: on each horizontal axis the near side. */
 export function nearCorner(box: Box3, eye: Vector3): Vector3 {
@@ -22,6 +55,7 @@ export function drawMeasures(
   box: Box3 | null,
   camera: Camera,
   eye: Vector3,
+  inner: InnerBox | null = null,
 ): void {
   const context = canvas.getContext('2d');
   if (!context) return;
@@ -73,4 +107,41 @@ export function drawMeasures(
     context.lineWidth = 2.5;
     context.strokeStyle = kColor;
   });
+  if (!inner) return;
+  context.textAlign = 'center';
+  for (const arrow of innerArrows(box, inner)) {
+    const p = toScreen(arrow.from);
+    const q = toScreen(arrow.to);
+    const length = Math.hypot(q.x - p.x, q.y - p.y);
+    if (length < 1) continue;
+    const ux = (q.x - p.x) / length;
+    const uy = (q.y - p.y) / length;
+    context.strokeStyle = kInnerColor;
+    context.fillStyle = kInnerColor;
+    context.lineWidth = 2.5;
+    context.beginPath();
+    context.moveTo(p.x, p.y);
+    context.lineTo(q.x, q.y);
+    context.stroke();
+    // A head at each end, pointing outwards.
+    for (const [tip, sign] of [
+      [p, -1],
+      [q, 1],
+    ] as const) {
+      const bx = tip.x - sign * ux * kArrowHead;
+      const by = tip.y - sign * uy * kArrowHead;
+      context.beginPath();
+      context.moveTo(tip.x, tip.y);
+      context.lineTo(bx - uy * kArrowHead * 0.5, by + ux * kArrowHead * 0.5);
+      context.lineTo(bx + uy * kArrowHead * 0.5, by - ux * kArrowHead * 0.5);
+      context.closePath();
+      context.fill();
+    }
+    const x = p.x + (q.x - p.x) * arrow.label;
+    const y = p.y + (q.y - p.y) * arrow.label;
+    context.lineWidth = 4;
+    context.strokeStyle = kOutline;
+    context.strokeText(round(arrow.size), x, y);
+    context.fillText(round(arrow.size), x, y);
+  }
 }

@@ -10,6 +10,7 @@ import {
   Vector2,
 } from 'three';
 import type { FlatPartJson, Frame, RegionJson, Vec2 } from '../core/types';
+import { materialColour, materialOpacity, materialSurface } from './materialLook';
 
 /** Vertices turning at least this much show a vertical edge; gentler ones belong to a curve. */
 export const kCreaseDegrees = 25;
@@ -18,12 +19,6 @@ export const kCreaseDegrees = 25;
 const kSamePointMm = 1e-6;
 const kMinAreaMm2 = 1e-9;
 
-const kPartColors: Readonly<Record<string, string>> = {
-  'acr-3': '#9FD8E8',
-  'mdf-3': '#C9B79A',
-  'card-2': '#D8CDB8',
-};
-const kDefaultPartColor = '#C08D4E';
 const kSelectedPartColor = '#D8442A';
 const kEdgeColor = '#53381A';
 const kSelectedEdgeColor = '#7A1F10';
@@ -200,17 +195,14 @@ export function bodyLook(kind: BodyKind, materialId: string, selected: boolean):
       visible: selected,
     };
   }
-  const acrylic = materialId.startsWith('acr');
-  // Clear acrylic is seen through; writing depth would hide the parts behind it.
-  const clear = materialId === 'acr-3';
+  const opacity = materialOpacity(materialId);
+  // A see-through material writing depth would hide the parts behind it.
+  const clear = opacity < 1;
   return {
-    color: new Color(
-      selected ? kSelectedPartColor : (kPartColors[materialId] ?? kDefaultPartColor),
-    ),
+    color: new Color(selected ? kSelectedPartColor : materialColour(materialId)),
     edgeColor: new Color(selected ? kSelectedEdgeColor : kEdgeColor),
-    roughness: acrylic ? 0.18 : 0.72,
-    metalness: acrylic ? 0 : 0.02,
-    opacity: clear ? 0.42 : 1,
+    ...materialSurface(materialId),
+    opacity,
     transparent: clear,
     depthWrite: !clear,
     visible: true,

@@ -9,7 +9,8 @@ import {
   Mesh,
   MeshStandardMaterial,
 } from 'three';
-import type { FlatPartJson, JsonObject, Vec3 } from '../core/types';
+import type { FlatPartJson, JsonObject, MaterialJson, Vec3 } from '../core/types';
+import { attachFinish, faceColours, type FinishUniforms } from './materialLook';
 import { explodeOffset, flatTargets, partPose, type FlatTarget, type Nesting } from './poses';
 import {
   bodyLook,
@@ -41,6 +42,7 @@ export interface PartDisplay {
   readonly holder: Group;
   readonly mesh: PartMesh;
   readonly edges: PartEdges;
+  readonly finish: FinishUniforms;
 }
 
 // Anything that changes the solid or its edges needs new geometry; the rest is paint and place.
@@ -65,6 +67,12 @@ export interface SceneOptions {
   crossings?: readonly JsonObject[];
   /** Parts flagged by the review: grave ones, or ones to check. */
   problems?: ReadonlyMap<string, 'grave' | 'revisar'>;
+  /** The model's materials by id, for their finishes. */
+  materials?: Readonly<Record<string, MaterialJson>>;
+  /** Nodes showing face B where face A would be. */
+  swapped?: ReadonlySet<string>;
+  /** A finish shown instead of a material's own, for trying one out; null shows its own. */
+  finishPreview?: { materialId: string; finish: unknown } | null;
 }
 
 export const kProblemColors = { grave: '#E11D48', revisar: '#F59E0B' } as const;
@@ -133,6 +141,7 @@ function build(kind: BodyKind, part: FlatPartJson): PartDisplay {
       polygonOffsetUnits: 1,
     }),
   );
+  const finish = attachFinish(mesh.material);
   const edges: PartEdges = new LineSegments(partEdgeGeometry(part), new LineBasicMaterial());
   mesh.castShadow = kind === 'part';
   mesh.receiveShadow = kind === 'part';
@@ -140,7 +149,7 @@ function build(kind: BodyKind, part: FlatPartJson): PartDisplay {
   // Frames come from the core and need not be pure rotations, so they are never decomposed.
   holder.matrixAutoUpdate = false;
   holder.add(mesh, edges);
-  return { kind, part, selected: false, holder, mesh, edges };
+  return { kind, part, selected: false, holder, mesh, edges, finish };
 }
 
 function disposeDisplay(display: PartDisplay): void {
@@ -285,6 +294,26 @@ export class PartScene {
       look.depthWrite = opacity >= 1;
     }
     applyLook(display, look);
+    display.finish.on.value = 0;
+    if (display.kind === 'part' && !selected && !options.problems?.get(part.id)) {
+      const preview = options.finishPreview;
+      const material = options.materials?.[part.materialId];
+      const swapped = path.some((id) => options.swapped?.has(id));
+      const faces =
+        preview && preview.materialId === part.materialId
+          ? faceColours(
+              material ?? ({ id: part.materialId } as MaterialJson),
+              swapped,
+              preview.finish ?? material?.finish,
+            )
+          : faceColours(material, swapped);
+      if (faces) {
+        display.finish.on.value = 1;
+        display.finish.faceA.value.copy(faces.faceA);
+        display.finish.faceB.value.copy(faces.faceB);
+        display.finish.edge.value.copy(faces.edge);
+      }
+    }
     const material = display.mesh.material;
     if (display.kind === 'part' && selected && paint.pair) {
       material.emissive.set(kPairColors[paint.pair].emissive);

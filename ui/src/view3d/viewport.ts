@@ -10,7 +10,9 @@ import {
   Vector3,
   HemisphereLight,
   NeutralToneMapping,
+  OrthographicCamera,
   PerspectiveCamera,
+  type Camera,
   PMREMGenerator,
   Raycaster,
   Scene,
@@ -28,8 +30,21 @@ import type { ViewResultJson } from '../core/types';
 import { frameBox } from './framing';
 import type { Nesting } from './poses';
 import { kPlainOptions, PartScene, type PartTag, type SceneOptions } from './scene';
-import { easeInOutCubic, lookingAlong, ViewCube, type CameraTurn } from './viewCube';
+import {
+  decayInertia,
+  easeInOutCubic,
+  faceViewDirection,
+  kLeaveFlatRad,
+  lookingAlong,
+  orbitOffset,
+  releaseInertia,
+  turnAngle,
+  ViewCube,
+  type CameraTurn,
+  type DragStep,
+} from './viewCube';
 import { drawMeasures } from './measures';
+import type { InnerBox } from './boxInside';
 
 const kTurnMs = 520;
 
@@ -81,6 +96,8 @@ export class Viewport {
   readonly renderer: WebGLRenderer;
   readonly scene = new Scene();
   readonly camera = new PerspectiveCamera(38, 1, 0.5, 20000);
+  /** Draws the straight face views; it stands where the perspective camera stands. */
+  readonly ortho = new OrthographicCamera(-1, 1, 1, -1, 0.5, 20000);
   readonly controls: OrbitControls;
   readonly parts = new PartScene();
 
@@ -106,9 +123,15 @@ export class Viewport {
   private readonly cube: ViewCube;
   private readonly measureCanvas = document.createElement('canvas');
   private measuring = false;
+  private inner: InnerBox | null = null;
   private flatOrExploded = false;
   private selectedIds: readonly string[] = [];
-  private turn: CameraTurn | null = null;
+  private turn: (CameraTurn & { face: Vector3 | null }) | null = null;
+  /** While a face view is shown: the direction it looks from. */
+  private flatFrom: Vector3 | null = null;
+  private inertia: DragStep | null = null;
+  private composerCamera: Camera | null = null;
+  private drawing = false;
 
   constructor(
     private readonly container: HTMLElement,
@@ -129,13 +152,19 @@ export class Viewport {
       height: '100%',
     });
     container.appendChild(canvas);
+    container.dataset.projection = 'perspectiva';
 
     this.camera.position.set(320, -420, 260);
     // Set before the controls exist: they take their orbit axis from it.
     this.camera.up.set(0, 0, 1);
+    this.ortho.up.set(0, 0, 1);
     this.controls = new OrbitControls(this.camera, canvas);
     this.controls.enableDamping = false;
-    const onChange = () => this.draw();
+    const onChange = () => {
+      this.leaveFlatIfTurned();
+      // A turn made while drawing (inertia) is already being drawn.
+      if (!this.drawing) this.draw();
+    };
     this.controls.addEventListener('change', onChange);
     this.cleanups.push(() => this.controls.removeEventListener('change', onChange));
 
@@ -151,7 +180,17 @@ export class Viewport {
     this.addLights();
     this.scene.add(this.parts.root);
 
-    this.cube = new ViewCube((direction, up) => this.turnTo(direction, up));
+    this.cube = new ViewCube(
+      (direction, up, face) => this.turnTo(direction, up, face),
+      (dx, dy) => {
+        this.inertia = null;
+        this.orbitBy(dx, dy);
+      },
+      (dx, dy) => {
+        this.inertia = releaseInertia(dx, dy);
+        this.invalidate();
+      },
+    );
     container.appendChild(this.cube.element);
     this.measureCanvas.className = 'measures';
     container.appendChild(this.measureCanvas);
@@ -191,8 +230,9 @@ export class Viewport {
   }
 
   /** Shows or hides the measures of what is selected. */
-  setMeasuring(on: boolean): void {
+  setMeasuring(on: boolean, inner: InnerBox | null = null): void {
     this.measuring = on;
+    this.inner = inner;
     this.invalidate();
   }
 
@@ -240,7 +280,9 @@ export class Viewport {
     if (this.frameRequest) return;
     this.frameRequest = requestAnimationFrame((now) => {
       this.frameRequest = 0;
-      if (now - this.lastDrawn >= kIdleFrameMs - 1) this.draw(now);
+      // A turning camera is drawn every display frame; anything else waits for the next slot.
+      const moving = this.turn !== null || this.inertia !== null;
+      if (moving || now - this.lastDrawn >= kIdleFrameMs - 1) this.draw(now);
       else this.invalidate();
     });
   }
@@ -266,15 +308,79 @@ export class Viewport {
     this.measureCanvas.remove();
   }
 
-  /** Turns the camera over 520 ms to look at the target from `direction`, `up` on screen up. */
-  turnTo(direction: Vector3, up: Vector3): void {
+  /**
+   * Turns the camera over 520 ms to look at the target from `direction`, `up` on screen up; a face
+   * view ends on the orthographic camera, any other on the perspective one.
+   */
+  turnTo(direction: Vector3, up: Vector3, face = false): void {
+    const from = face ? faceViewDirection(direction, up) : direction.clone().normalize();
+    if (!face) this.setFlat(null);
+    this.inertia = null;
     this.turn = {
       start: performance.now(),
       from: this.camera.quaternion.clone(),
-      to: lookingAlong(direction, up),
+      to: lookingAlong(from, new Vector3(0, 0, 1)),
       distance: this.camera.position.distanceTo(this.controls.target),
+      face: face ? from : null,
     };
     this.invalidate();
+  }
+
+  /** Whether the straight face view with the orthographic camera is on. */
+  get flat(): boolean {
+    return this.flatFrom !== null;
+  }
+
+  /** The camera the frame is drawn with. */
+  private view(): Camera {
+    return this.flatFrom ? this.ortho : this.camera;
+  }
+
+  private setFlat(from: Vector3 | null): void {
+    const was = this.flatFrom !== null;
+    this.flatFrom = from;
+    if (was !== (from !== null)) {
+      this.container.dataset.projection = from ? 'ortografica' : 'perspectiva';
+      this.invalidate();
+    }
+  }
+
+  private viewDirection(): Vector3 {
+    return this.camera.position.clone().sub(this.controls.target).normalize();
+  }
+
+  private leaveFlatIfTurned(): void {
+    if (!this.flatFrom || this.turn) return;
+    if (turnAngle(this.viewDirection(), this.flatFrom) > kLeaveFlatRad) this.setFlat(null);
+  }
+
+  /** One drag step on the cube: the camera turns about the target. */
+  private orbitBy(dx: number, dy: number): void {
+    const target = this.controls.target;
+    const offset = orbitOffset(this.camera.position.clone().sub(target), dx, dy);
+    this.camera.position.copy(target).add(offset);
+    this.camera.lookAt(target);
+    this.controls.update();
+    this.leaveFlatIfTurned();
+    this.invalidate();
+  }
+
+  /** The orthographic camera takes the perspective one's pose and the height it sees there. */
+  private syncOrtho(): void {
+    const camera = this.camera;
+    const ortho = this.ortho;
+    const distance = camera.position.distanceTo(this.controls.target);
+    const half = distance * Math.tan(((camera.fov / 2) * Math.PI) / 180);
+    ortho.position.copy(camera.position);
+    ortho.quaternion.copy(camera.quaternion);
+    ortho.top = half;
+    ortho.bottom = -half;
+    ortho.left = -half * camera.aspect;
+    ortho.right = half * camera.aspect;
+    ortho.near = camera.near;
+    ortho.far = camera.far;
+    ortho.updateProjectionMatrix();
+    ortho.updateMatrixWorld();
   }
 
   private drawMeasureOverlay(): void {
@@ -292,7 +398,7 @@ export class Viewport {
         if (display?.mesh === mesh && display.selected) box.expandByObject(mesh);
       }
     }
-    drawMeasures(canvas, box, this.camera, this.camera.position);
+    drawMeasures(canvas, box, this.view(), this.camera.position, box ? this.inner : null);
   }
 
   private stepTurn(now: number): void {
@@ -307,18 +413,34 @@ export class Viewport {
     if (t >= 1) {
       this.turn = null;
       this.controls.update();
+      if (turn.face) this.setFlat(this.viewDirection());
     } else {
       this.invalidate();
     }
   }
 
   private draw(now = performance.now()): void {
+    this.drawing = true;
+    try {
+      this.drawFrame(now);
+    } finally {
+      this.drawing = false;
+    }
+  }
+
+  private drawFrame(now: number): void {
     this.lastDrawn = now;
     this.stepTurn(now);
+    if (this.inertia) {
+      const step = this.inertia;
+      this.inertia = decayInertia(step);
+      this.orbitBy(step.dx, step.dy);
+    }
+    if (this.flatFrom) this.syncOrtho();
     if (now - this.lastLighting >= kLightingRefreshMs) this.refreshLighting();
     this.renderFrame();
     this.camera.updateMatrixWorld();
-    this.cube.update(this.camera, this.controls.target);
+    this.cube.update(this.view(), this.controls.target);
     this.drawMeasureOverlay();
     const pending = this.captures.splice(0);
     for (const take of pending) {
@@ -333,7 +455,7 @@ export class Viewport {
   private renderFrame(): void {
     const ao = (this.lighting?.ao ?? true) && this.parts.partCount > 0;
     if (!ao) {
-      this.renderer.render(this.scene, this.camera);
+      this.renderer.render(this.scene, this.view());
       return;
     }
     const composer = this.ensureComposer();
@@ -352,11 +474,17 @@ export class Viewport {
   }
 
   private ensureComposer(): EffectComposer {
-    if (this.composer) return this.composer;
+    const camera = this.view();
+    if (this.composer && this.composerCamera === camera) return this.composer;
+    // The occlusion pass is compiled for one kind of projection: a camera switch builds it anew.
+    this.composer?.dispose();
+    this.aoPass?.dispose();
+    this.aoRadiusSet = 0;
+    this.composerCamera = camera;
     const size = this.renderer.getSize(new Vector2());
     const composer = new EffectComposer(this.renderer);
-    composer.addPass(new RenderPass(this.scene, this.camera));
-    this.aoPass = new GTAOPass(this.scene, this.camera, size.x, size.y);
+    composer.addPass(new RenderPass(this.scene, camera));
+    this.aoPass = new GTAOPass(this.scene, camera, size.x, size.y);
     composer.addPass(this.aoPass);
     composer.addPass(new OutputPass());
     composer.setPixelRatio(this.renderer.getPixelRatio());
@@ -505,7 +633,7 @@ export class Viewport {
       const tag = mesh.userData as PartTag;
       if (!tag.nodeId || found.includes(tag.nodeId)) continue;
       new Box3().setFromObject(mesh).getCenter(centre);
-      const ndc = centre.clone().project(this.camera);
+      const ndc = centre.clone().project(this.view());
       if (ndc.z > 1 || ndc.z < -1) continue;
       const x = rect.left + ((ndc.x + 1) / 2) * rect.width;
       const y = rect.top + ((1 - ndc.y) / 2) * rect.height;
@@ -521,7 +649,7 @@ export class Viewport {
       ((event.clientX - rect.left) / rect.width) * 2 - 1,
       -((event.clientY - rect.top) / rect.height) * 2 + 1,
     );
-    this.raycaster.setFromCamera(pointer, this.camera);
+    this.raycaster.setFromCamera(pointer, this.view());
     const hit = this.raycaster.intersectObjects(this.parts.pickable(), false)[0];
     return (hit?.object.userData as PartTag | undefined)?.nodeId;
   }

@@ -116,6 +116,7 @@ function AssemblyPane({ shown }: { shown: boolean }) {
       <Suspense fallback={<div className="empty">{t('Cargando herramientas…')}</div>}>
         <View3D
           result={result}
+          document={present}
           selected={selection}
           frameToken={frameToken}
           explode={explode}
