@@ -367,17 +367,29 @@ bool skippedByVoid(const Node* voidNode, const FlatPart& part) {
   return false;
 }
 
+// Subtracts the voids from the joined parts. Every void-part pair where the void reaches the part
+// is noted in `pairs`, also when the void's skip list spares that part (then inactive).
 std::vector<FlatPartPtr> subtractVoids(const Document& doc, const std::vector<FlatPartPtr>& solids,
-                                       const std::vector<FlatPartPtr>& voids) {
+                                       const std::vector<FlatPartPtr>& voids,
+                                       std::vector<Json>& pairs) {
   if (voids.empty()) return solids;
   std::vector<FlatPartPtr> out;
+  std::set<std::string> noted;  // void node and part id: a void of several parts counts once
   for (const FlatPartPtr& part : solids) {
     std::vector<Region> regions{part->nominal};
     bool touched = false;
     for (const FlatPartPtr& v : voids) {
       auto owner = ownerNodeOf(v->id.substr(0, v->id.find(':')));
       const NodePtr* voidNode = owner ? doc->findNode(*owner) : nullptr;
-      if (skippedByVoid(voidNode ? voidNode->get() : nullptr, *part)) continue;
+      bool skipped = skippedByVoid(voidNode ? voidNode->get() : nullptr, *part);
+      auto note = [&] {
+        if (!owner || !noted.insert(*owner + "\n" + part->id).second) return;
+        auto partNode = ownerNodeOf(part->id.substr(0, part->id.find(':')));
+        pairs.push_back(Json{{"void", *owner},
+                             {"part", part->id},
+                             {"node", partNode ? Json(*partNode) : Json(nullptr)},
+                             {"active", !skipped}});
+      };
       if (std::fabs(dot3(part->frame.n, v->frame.n)) > 0.999999) {
         double near = worldToFrame(part->frame, v->frame.origin).depth;
         double far =
@@ -392,6 +404,8 @@ std::vector<FlatPartPtr> subtractVoids(const Document& doc, const std::vector<Fl
         if (vb.minX > pb.maxX || vb.maxX < pb.minX || vb.minY > pb.maxY || vb.maxY < pb.minY) {
           continue;
         }
+        note();
+        if (skipped) continue;
         if (!(mode && *mode == "silhouette")) {
           for (const Ring& h : v->nominal.holes)
             cut.holes.push_back(carryPoints(h, v->frame, part->frame));
@@ -399,6 +413,8 @@ std::vector<FlatPartPtr> subtractVoids(const Document& doc, const std::vector<Fl
         regions = difference(regions, {cut});
         touched = true;
       } else if (std::optional<Region> slot = voidCarveSlot(*part, *v)) {
+        note();
+        if (skipped) continue;
         regions = difference(regions, {*slot});
         touched = true;
       }
@@ -546,7 +562,8 @@ Assembly evaluateDocument(const Document& doc, const EvaluateOptions& options) {
   }
   JoinResult joined = applyJoints(
       joinedDoc, solids, options.cache ? &options.cache->joints : nullptr, options.onProblem);
-  std::vector<FlatPartPtr> cut = subtractVoids(doc, joined.parts, assembly.voids);
+  std::vector<FlatPartPtr> cut =
+      subtractVoids(doc, joined.parts, assembly.voids, assembly.voidPairs);
   const Json* numbering = doc->field("numbering");
   bool engrave = !(numbering && numbering->is_boolean() && !numbering->get<bool>());
   assembly.parts = numberParts(cut, engrave, options.cache ? &options.cache->labels : nullptr);

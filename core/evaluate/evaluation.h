@@ -62,6 +62,9 @@ struct Assembly {
   std::vector<FlatPartPtr> voids;
   Vec3 size;
   std::vector<Json> crossings;
+  // Each void node with each part it reaches: {void (node id), part (part id), node (the part's
+  // node id), active (false when the void's skip list spares the part)}.
+  std::vector<Json> voidPairs;
 };
 
 // Throws SolveError for invalid constraints, a solver failure or an unexpected error around a

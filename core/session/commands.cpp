@@ -2,6 +2,7 @@
 // modules.
 #include "session/commands.h"
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -13,6 +14,7 @@
 #include "model/document_edits.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
+#include "session/joint_commands.h"
 #include "support/errors.h"
 
 namespace varkel {
@@ -152,6 +154,18 @@ CommandOutcome addNodeCommand(const Document& doc, const Json& args) {
   return {addChild(doc, parent, node), Json{{"id", node->id()}}};
 }
 
+// The time a new crossing joint is named after: the page's clock when it sends one.
+double nowArg(const Json& args) {
+  if (std::optional<double> now = optionalNumber(args, "now")) return *now;
+  return static_cast<double>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count());
+}
+
+CommandOutcome fromJointEdit(JointEdit edit) {
+  return {std::move(edit.doc), Json{{"message", std::move(edit.message)}}};
+}
+
 using Command = std::function<CommandOutcome(const Document&, const Json&)>;
 
 // How an argument may be left out: absent, or null.
@@ -250,6 +264,40 @@ const std::map<std::string, CommandEntry, std::less<>>& commands() {
           return CommandOutcome{updateJoint(d, stringArg(a, "id"), arg(a, "fields")), nullptr};
         },
         {{"id", "string"}, {"fields", "object"}}}},
+      {"setCrossingFingers",
+       {[](const Document& d, const Json& a) {
+          std::optional<double> n = optionalNumber(a, "n");
+          if (!n) throw DocumentError("falta el dato n");
+          return fromJointEdit(setCrossingFingers(d, arg(a, "crossing"), *n));
+        },
+        {{"crossing", "object"}, {"n", "number"}},
+        {{"message", "string"}}}},
+      {"resetCrossingFingers",
+       {[](const Document& d, const Json& a) {
+          return fromJointEdit(resetCrossingFingers(d, arg(a, "crossing")));
+        },
+        {{"crossing", "object"}},
+        {{"message", "string"}}}},
+      {"setCrossingMode",
+       {[](const Document& d, const Json& a) {
+          const Json* selected = member(a, "selected");
+          return fromJointEdit(setCrossingMode(d, arg(a, "crossing"), stringArg(a, "mode"),
+                                               selected && selected->is_string()
+                                                   ? std::optional(selected->get<std::string>())
+                                                   : std::nullopt,
+                                               nowArg(a)));
+        },
+        {{"crossing", "object"},
+         {"mode", "joint|carve|free"},
+         {"selected", "string", kOptional},
+         {"now", "number", kOptional}},
+        {{"message", "string"}}}},
+      {"declareCross",
+       {[](const Document& d, const Json& a) {
+          return fromJointEdit(declareCross(d, stringArg(a, "a"), stringArg(a, "b"), nowArg(a)));
+        },
+        {{"a", "string"}, {"b", "string"}, {"now", "number", kOptional}},
+        {{"message", "string"}}}},
       {"addHole",
        {[](const Document& d, const Json& a) {
           return CommandOutcome{addHole(d, arg(a, "hole")), nullptr};

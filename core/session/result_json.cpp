@@ -73,6 +73,7 @@ Json toJson(const Assembly& assembly) {
   out["connectors"] = Json::array();
   out["size"] = toJson(assembly.size);
   out["crossings"] = Json(assembly.crossings);
+  out["voidPairs"] = Json(assembly.voidPairs);
   return out;
 }
 
@@ -323,7 +324,8 @@ void appendViewResultText(std::string& out, const ViewResult& result, bool manuf
     out += ",\"voids\":";
     appendParts(out, a->voids, memo);
     out += ",\"connectors\":[],\"size\":" + jsonStringify(toJson(a->size));
-    out += ",\"crossings\":" + jsonStringify(Json(a->crossings)) + "}";
+    out += ",\"crossings\":" + jsonStringify(Json(a->crossings));
+    out += ",\"voidPairs\":" + jsonStringify(Json(a->voidPairs)) + "}";
   } else {
     out += "null";
   }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "evaluate/tests/eval_fixtures.h"
 #include "kernel/geometry_json.h"
 #include "model/materials.h"
@@ -141,6 +143,36 @@ TEST(Evaluation, VoidSkipSparesNamedPartsAndNodes) {
   ASSERT_EQ(e.assembly.parts.size(), 2u);
   EXPECT_EQ(e.assembly.parts[0]->nominal.holes.size(), 0u) << a;
   EXPECT_EQ(e.assembly.parts[1]->nominal.holes.size(), 1u) << b;
+}
+
+TEST(Evaluation, VoidPairsNameEveryReachedPartAndWhetherItIsCut) {
+  Model m;
+  std::string group = m.add(makeGroupNode("G"));
+  std::string a = m.add(makeShapeNode("A", rect(100, 100)), group);
+  std::string b = m.add(makeShapeNode("B", rect(100, 100)));
+  // Standing upright through both plates: reaches them by the carve of a crossing.
+  std::string upright =
+      m.add(makeShapeNode("Cuña", rect(20, 10, 40, -5), makeFrame({0, 50, 0}, {1, 0, 0}, {0, 1, 0}))
+                ->with("role", "void")
+                ->with("voidSkip", Json::array({group})));
+  std::string flat = m.add(
+      makeShapeNode("Hueco", rect(10, 10, 40, 40), makeFrame({0, 0, -1}, {1, 0, 0}, {0, 0, 1}))
+          ->with("role", "void"));
+  std::string far =
+      m.add(makeShapeNode("Lejos", rect(10, 10), makeFrame({500, 0, -1}, {1, 0, 0}, {0, 0, 1}))
+                ->with("role", "void"));
+  Evaluated e = evaluate(m.doc);
+  std::set<std::string> seen;
+  for (const Json& p : e.assembly.voidPairs) {
+    std::string node = p["node"].get<std::string>();
+    EXPECT_EQ(p["part"], node == a ? group + "/" + a + "/pieza" : b + "/pieza");
+    seen.insert(p["void"].get<std::string>() + ">" + (node == a ? "A" : "B") + ":" +
+                (p["active"].get<bool>() ? "on" : "off"));
+  }
+  EXPECT_EQ(seen, (std::set<std::string>{upright + ">A:off", upright + ">B:on", flat + ">A:on",
+                                         flat + ">B:on"}))
+      << far << " reaches nothing";
+  EXPECT_EQ(e.assembly.voidPairs.size(), 4u);
 }
 
 TEST(Evaluation, OneBrokenNodeNeverStopsTheOthers) {

@@ -22,6 +22,7 @@ export interface CommandArgs {
     total?: number;
     figure?: number;
   };
+  declareCross: { a: string; b: string; now?: number };
   deleteNode: { id: string };
   moveNode: { id: string; parentId: string };
   pasteBundle: { parentId: string; bundle: JsonObject };
@@ -29,7 +30,15 @@ export interface CommandArgs {
   removeHole: { id: string };
   removeJoint: { id: string };
   rename: { name: string };
+  resetCrossingFingers: { crossing: JsonObject };
   resizePathPlates: { id: string; width: number; height: number };
+  setCrossingFingers: { crossing: JsonObject; n: number };
+  setCrossingMode: {
+    crossing: JsonObject;
+    mode: 'joint' | 'carve' | 'free';
+    selected?: string;
+    now?: number;
+  };
   setDocumentField: { key: string; value?: unknown };
   setFit: { patch: JsonObject };
   setMaterial: { patch: JsonObject };
@@ -46,6 +55,10 @@ export interface CommandsWithResults {
   createArcModule: { id: string };
   createPathModule: { id: string };
   createPlatesOnPath: { id: string; plateId: string };
+  declareCross: { message: string };
   pasteBundle: { rootId: string };
   raiseCurvedWall: { wallId: string };
+  resetCrossingFingers: { message: string };
+  setCrossingFingers: { message: string };
+  setCrossingMode: { message: string };
 }

@@ -103,6 +103,29 @@ export interface ReviewItem {
   nodeIds?: string[];
 }
 
+/** A contact or joint between two evaluated parts. */
+export interface CrossingJson extends JsonObject {
+  a: string;
+  b: string;
+  jointId?: string;
+  /** "finger", "cross", "tab", or none for a plain contact. */
+  kind?: string;
+  /** "lap", "carve", "slot", "tenon" or "free". */
+  mode?: string;
+  cut: boolean;
+  fingers?: number;
+  manualFingers?: boolean;
+  at?: JsonObject;
+}
+
+/** A void and a part it reaches: the void's node, the part, the part's node. */
+export interface VoidPairJson {
+  void: string;
+  part: string;
+  node: string | null;
+  active: boolean;
+}
+
 export interface ViewResultJson {
   assembly: {
     id: string;
@@ -111,6 +134,8 @@ export interface ViewResultJson {
     voids: FlatPartJson[];
     size: Vec3;
     crossings: JsonObject[];
+    /** Each void node with each part it reaches, and whether it cuts that part. */
+    voidPairs?: VoidPairJson[];
   } | null;
   warnings: string[];
   jointProblems: string[];

@@ -186,6 +186,8 @@ export const exactEntries: Readonly<Record<string, string>> = {
   "Plancha": "Sheet",
   "Formato": "Format",
   "Se cruza con": "It crosses",
+  "Este vacío recorta:": "This void cuts:",
+  "Recortada por vacíos:": "Cut by voids:",
   "ver los {n}": "show all {n}",
   "ver menos": "show fewer",
   "Perforaciones": "Holes",

@@ -2,6 +2,7 @@
 // (fabrication settings and sheet) in the layout view.
 import { useDocument, useView } from '../state/storesContext';
 import { FabricationSection, SheetSection } from './FabricationSection';
+import { CrossingsSection } from './CrossingsSection';
 import { HolesSection } from './HolesSection';
 import { MaterialSection } from './MaterialSection';
 import { MotionSection } from './MotionSection';
@@ -33,6 +34,7 @@ export function Inspector() {
         </section>
       )}
       <FabricationSection />
+      {node && <CrossingsSection doc={doc} />}
       {node && <HolesSection doc={doc} node={node} />}
       <SheetSection />
     </div>

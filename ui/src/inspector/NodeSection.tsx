@@ -5,6 +5,7 @@ import { useTranslate } from '../i18n';
 import { useEvaluation, useStores } from '../state/storesContext';
 import { NumberControl } from './NumberControl';
 import { positionLimit } from './numbers';
+import { VoidList } from './VoidList';
 import {
   boxCentre,
   eulerXYZ,
@@ -105,6 +106,7 @@ export function NodeSection({ doc, node }: { doc: DocumentJson; node: NodeJson }
           </select>
         </label>
       )}
+      <VoidList doc={doc} node={node} />
       {kAxes.map((a) => {
         const value = node.placement.origin[a];
         const limit = positionLimit(value, extent);

@@ -22,7 +22,8 @@ export const kThemeKey = 'varkel.theme';
 export interface ViewState {
   selected: string | null;
   selection: readonly string[];
-  activeJoint: string | null;
+  /** The crossing the crossing panel answers for (the 3D view highlights it). */
+  activeJoint: { a: string; b: string } | null;
   hidden: ReadonlySet<string>;
   expanded: ReadonlySet<string>;
   explode: number;
@@ -64,7 +65,7 @@ export interface ViewState {
   setTint: (id: string, color: string | null) => void;
   pushAnchor: (anchor: Anchor) => void;
   clearAnchors: () => void;
-  setActiveJoint: (id: string | null) => void;
+  setActiveJoint: (joint: { a: string; b: string } | null) => void;
 }
 
 const clamp = (x: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, x));

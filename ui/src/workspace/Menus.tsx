@@ -142,7 +142,7 @@ export function Menus({ commands }: { commands: WorkspaceCommands }): ReactNode 
     { id: 'deshacer', icon: '↶', disabled: !canUndo, run: commands.undo },
     { id: 'rehacer', icon: '↷', disabled: !canRedo, run: commands.redo },
     { id: 'apoyar', icon: '⊥', notYet: true, disabled: selection.length !== 2 },
-    { id: 'cruzar', icon: '✕', notYet: true, disabled: selection.length !== 2 },
+    { id: 'cruzar', icon: '✕', disabled: selection.length !== 2, run: commands.cruzar },
     { id: 'emparejar', icon: '⋯', notYet: true, disabled: anchors !== 2 },
     { id: 'comandos', icon: '⌘', run: () => shell.setDialog('commandsOpen', true) },
   ];

@@ -22,6 +22,7 @@ import { LightingDrawer } from './LightingDrawer';
 import { tourPending } from './shellStore';
 import { AssemblyToolbar } from './Toolbar';
 import { LayoutToolbar } from '../layout/LayoutToolbar';
+import { CrossingPanel } from '../inspector/CrossingPanel';
 import { Tour } from './Tour';
 import { useWorkspaceCommands } from './useWorkspaceCommands';
 import { browserStorage } from '../state/storage';
@@ -146,6 +147,7 @@ function AssemblyPane({ shown }: { shown: boolean }) {
           }}
         />
       </Suspense>
+      {shown && <CrossingPanel />}
       {empty && <div className="empty-note">{t('El modelo está vacío.')}</div>}
     </div>
   );

@@ -31,6 +31,8 @@ export interface WorkspaceCommands {
   deleteSelection: () => void;
   selectAll: () => void;
   repeat: () => void;
+  /** Declares a crossing between the two selected nodes. */
+  cruzar: () => void;
   /** Saves the layout view's current sheet; nothing when there is none or the review forbids it. */
   exportSheet: (format: SheetFormat) => void;
   exportEntries: () => MenuEntry[];
@@ -110,6 +112,16 @@ export function makeCommands(
     deleteSelection: () => toast(deleteSelection(stores)),
     selectAll: () => selectAll(stores),
     repeat: () => toast(repeat(stores, stores.evaluationStore.getState().result)),
+    cruzar: () => {
+      const selection = view().selection;
+      if (selection.length !== 2) return;
+      const outcome = documents().apply('declareCross', {
+        a: selection[0]!,
+        b: selection[1]!,
+        now: Date.now(),
+      });
+      toast('message' in outcome ? outcome.message : (outcome.result?.message ?? null));
+    },
     exportSheet: (format) => void saveSheet(format),
     exportEntries: () => {
       const inLayout = view().view === 'despiece';
@@ -185,9 +197,9 @@ export function useWorkspaceCommands(
           setGizmo(gizmo === 'alinear' ? 'off' : 'alinear');
         },
         frame: () => stores.viewStore.getState().requestFrame(),
-        // Resting, crossing and matching points arrive with the assembly tools.
+        // Resting and matching points arrive with the assembly tools.
         apoyar: () => {},
-        cruzar: () => {},
+        cruzar: () => latest.current.cruzar(),
         emparejar: () => {},
       }),
     [stores],

@@ -1,0 +1,239 @@
+// Joint edits on crossings: finger counts, the cut of a crossing, and declared crossings.
+#include "session/joint_commands.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "evaluate/evaluation.h"
+#include "joinery/edge_contacts.h"
+#include "kernel/geometry_json.h"
+#include "model/part_paths.h"
+#include "model/tree_ops.h"
+#include "support/errors.h"
+
+namespace varkel {
+
+namespace {
+
+std::string textOf(const Json& record, const char* key) {
+  const Json* v = member(record, key);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+struct CrossingView {
+  std::string a, b;  // part ids
+  std::string pathA, pathB;
+  std::string jointId;  // empty for automatic findings
+  std::string kind;
+  bool cut = false;
+  bool flat = false;  // a flat contact: nothing passes through
+};
+
+CrossingView readCrossing(const Json& crossing) {
+  if (!crossing.is_object()) throw DocumentError("el cruce tiene que ser un objeto");
+  CrossingView c;
+  c.a = textOf(crossing, "a");
+  c.b = textOf(crossing, "b");
+  if (c.a.empty() || c.b.empty()) throw DocumentError("el cruce tiene que nombrar sus dos piezas");
+  c.pathA = partPathOf(c.a);
+  c.pathB = partPathOf(c.b);
+  c.jointId = textOf(crossing, "jointId");
+  c.kind = textOf(crossing, "kind");
+  const Json* cut = member(crossing, "cut");
+  c.cut = cut && cut->is_boolean() && cut->get<bool>();
+  const Json* at = member(crossing, "at");
+  c.flat = at && !at->is_null();
+  return c;
+}
+
+const Json* jointById(const Document& doc, const std::string& id) {
+  const Json* list = doc->field("joints");
+  if (id.empty() || !list || !list->is_array()) return nullptr;
+  for (const Json& j : *list) {
+    const Json* jid = member(j, "id");
+    if (jid && jid->is_string() && jid->get<std::string>() == id) return &j;
+  }
+  return nullptr;
+}
+
+bool isDeclaredFinger(const Document& doc, const CrossingView& c) {
+  const Json* j = jointById(doc, c.jointId);
+  return j && textOf(*j, "kind") == "finger";
+}
+
+Document withTabCount(const Document& doc, const std::string& key, std::optional<int> n) {
+  const Json* current = doc->field("tabFingerCounts");
+  Json counts = current && current->is_object() ? *current : Json::object();
+  if (n) {
+    counts[key] = *n;
+  } else {
+    if (!counts.contains(key)) return doc;
+    counts.erase(key);
+  }
+  return counts.empty() ? doc->withoutField("tabFingerCounts")
+                        : doc->withField("tabFingerCounts", std::move(counts));
+}
+
+Json edgeJson(const std::string& partPath, Vec2 from, Vec2 to) {
+  return Json{{"partPath", partPath}, {"from", toJson(from)}, {"to", toJson(to)}};
+}
+
+bool isVoidPart(const Document& doc, const FlatPart& part) {
+  auto owner = ownerNodeOf(part.id.substr(0, part.id.find(':')));
+  const NodePtr* node = owner ? doc->findNode(*owner) : nullptr;
+  const Json* role = node ? (*node)->field("role") : nullptr;
+  return role && *role == "void";
+}
+
+// The automatic finger joint of the crossing's pair, found among the placed parts of the document
+// without joints, holes and automatic features, with the default search.
+std::optional<AutoFingerJoint> automaticJointOf(const Document& doc, const CrossingView& c) {
+  Document bare = doc->withoutField("joints")->withoutField("holes")->withField("autoSlots", false);
+  std::vector<FlatPartPtr> parts;
+  EvaluateOptions options;
+  options.rawOnly = true;
+  options.onParts = [&](const std::vector<FlatPartPtr>& placed) {
+    for (const FlatPartPtr& p : placed) {
+      if (!isVoidPart(doc, *p)) parts.push_back(p);
+    }
+  };
+  evaluateDocument(bare, options);
+  std::string pair = pairKey(c.pathA, c.pathB);
+  for (const AutoFingerJoint& j : autoFingerJoints(parts)) {
+    if (pairKey(partPathOf(j.a.partId), partPathOf(j.b.partId)) == pair) return j;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> problemsOf(const Document& doc, std::vector<FlatPartPtr>* parts) {
+  std::vector<std::string> texts;
+  EvaluateOptions options;
+  options.onProblem = [&](const ProblemReport& r) { texts.push_back(r.text); };
+  Assembly a = evaluateDocument(doc, options);
+  if (parts) *parts = a.parts;
+  return texts;
+}
+
+// The first evaluated part made by the node or a node beneath it.
+const FlatPart* firstPartOf(const std::vector<FlatPartPtr>& parts, const std::string& nodeId) {
+  for (const FlatPartPtr& p : parts) {
+    std::vector<std::string> segments = splitPath(p->id.substr(0, p->id.find(':')));
+    if (segments.size() < 2) continue;
+    if (std::find(segments.begin(), segments.end() - 1, nodeId) != segments.end() - 1) {
+      return p.get();
+    }
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+std::string base36(double nowMs) {
+  auto v = static_cast<unsigned long long>(std::max(0.0, std::floor(nowMs)));
+  const char* digits = "0123456789abcdefghijklmnopqrstuvwxyz";
+  std::string out;
+  do {
+    out.insert(out.begin(), digits[v % 36]);
+    v /= 36;
+  } while (v > 0);
+  return out;
+}
+
+JointEdit setCrossingFingers(const Document& doc, const Json& crossing, double n) {
+  CrossingView c = readCrossing(crossing);
+  if (!std::isfinite(n)) throw DocumentError("la cantidad de dientes tiene que ser un número");
+  int count = static_cast<int>(std::clamp(std::round(n), 1.0, 20.0));
+  if (c.kind == "tab") return {withTabCount(doc, pairKey(c.pathA, c.pathB), count), ""};
+  if (isDeclaredFinger(doc, c)) return {updateJoint(doc, c.jointId, Json{{"fingers", count}}), ""};
+  if (c.kind != "finger" || !c.jointId.empty()) return {doc, ""};
+  std::optional<AutoFingerJoint> found = automaticJointOf(doc, c);
+  if (!found) return {doc, ""};
+  std::string id = "j:dedos:" + pairKey(c.pathA, c.pathB);
+  Json joint{{"id", id},
+             {"kind", "finger"},
+             {"a", edgeJson(partPathOf(found->a.partId), found->a.from, found->a.to)},
+             {"b", edgeJson(partPathOf(found->b.partId), found->b.from, found->b.to)},
+             {"fingers", count},
+             {"margin", 0},
+             {"owner", "a"}};
+  return {addJoint(removeJoint(doc, id), std::move(joint)), ""};
+}
+
+JointEdit resetCrossingFingers(const Document& doc, const Json& crossing) {
+  CrossingView c = readCrossing(crossing);
+  if (c.kind == "tab") return {withTabCount(doc, pairKey(c.pathA, c.pathB), std::nullopt), ""};
+  if (isDeclaredFinger(doc, c)) return {removeJoint(doc, c.jointId), ""};
+  return {doc, ""};
+}
+
+JointEdit setCrossingMode(const Document& doc, const Json& crossing, const std::string& mode,
+                          const std::optional<std::string>& selected, double nowMs) {
+  CrossingView c = readCrossing(crossing);
+  if (mode != "joint" && mode != "carve" && mode != "free") {
+    throw DocumentError("un cruce se encastra, se recorta o queda sin corte, no " + mode);
+  }
+  if (c.flat && mode == "joint") {
+    throw DocumentError(
+        "apoyadas de plano no hay nada que atravesar: para trabarlas, encastralas de canto");
+  }
+  if (c.flat && mode == "carve") {
+    throw DocumentError(
+        "apoyadas de plano no hay huella que sacar: el recorte es para dos que se atraviesan");
+  }
+  if (mode == "joint" && c.kind == "finger") {
+    if (c.cut) return {doc, ""};
+    // Joining the two edges anew needs the search for their shared edge, which the mates do not
+    // offer yet.
+    throw DocumentError(
+        "todavía no puedo volver a encastrar esas dos: el borde compartido se busca solo cuando "
+        "se apoyan de canto. Acercalas hasta que se toquen y el encastre aparece automáticamente.");
+  }
+  const Json* declared = jointById(doc, c.jointId);
+  if (mode == "carve" && declared && textOf(*declared, "kind") == "cross" &&
+      textOf(*declared, "mode") == "carve") {
+    std::string owner = textOf(*declared, "owner") == "a" ? "b" : "a";
+    return {updateJoint(doc, c.jointId, Json{{"owner", owner}}), ""};
+  }
+  Document out = declared ? removeJoint(doc, c.jointId) : doc;
+  if (mode == "joint") return {out, ""};
+  Json joint{{"id", "j:cruz:" + base36(nowMs)},
+             {"kind", "cross"},
+             {"mode", mode},
+             {"a", Json{{"partPath", c.pathA}}},
+             {"b", Json{{"partPath", c.pathB}}}};
+  // The selected part keeps its material; the other receives the imprint.
+  if (mode == "carve") joint["owner"] = selected && *selected == c.b ? "a" : "b";
+  return {addJoint(out, std::move(joint)), ""};
+}
+
+JointEdit declareCross(const Document& doc, const std::string& nodeA, const std::string& nodeB,
+                       double nowMs) {
+  const NodePtr* a = doc->findNode(nodeA);
+  const NodePtr* b = doc->findNode(nodeB);
+  std::vector<FlatPartPtr> parts;
+  std::vector<std::string> before = problemsOf(doc, &parts);
+  const FlatPart* partA = a ? firstPartOf(parts, nodeA) : nullptr;
+  const FlatPart* partB = b ? firstPartOf(parts, nodeB) : nullptr;
+  if (!partA || !partB || partA == partB) {
+    throw DocumentError("las dos piezas tienen que estar visibles para poder unirlas");
+  }
+  Json joint{{"id", "j:cruz:" + base36(nowMs)},
+             {"kind", "cross"},
+             {"a", Json{{"partPath", partPathOf(partA->id)}}},
+             {"b", Json{{"partPath", partPathOf(partB->id)}}}};
+  Document out = addJoint(doc, std::move(joint));
+  // Problems the model already had are not this crossing's doing.
+  std::map<std::string, int> known;
+  for (const std::string& t : before) ++known[t];
+  for (const std::string& t : problemsOf(out, nullptr)) {
+    if (known[t]-- <= 0) {
+      throw DocumentError(
+          "esas dos no se atraviesan. Si se apoyan de canto, el encastre aparece automáticamente.");
+    }
+  }
+  return {out, "cruce entre «" + (*a)->displayName() + "» y «" + (*b)->displayName() +
+                   "»: seleccioná ambas piezas para editarlo en el visor"};
+}
+
+}  // namespace varkel
