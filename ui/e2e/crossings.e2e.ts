@@ -14,6 +14,7 @@ import {
   waitForParts,
   waitForToast,
 } from './harness';
+import { flatAt, frame, modelFile, rectPoints } from './models';
 
 const shots = path.join(repoRoot, 'ui/e2e/screenshots');
 const env = servedBrowser();
@@ -22,63 +23,18 @@ beforeAll(() => {
   mkdirSync(shots, { recursive: true });
 });
 
-type Vec = { x: number; y: number; z: number };
-const frame = (origin: Vec, u: Vec, v: Vec, n: Vec) => ({ origin, u, v, n });
-const flat = (z = 0) =>
-  frame({ x: 0, y: 0, z }, { x: 1, y: 0, z: 0 }, { x: 0, y: 1, z: 0 }, { x: 0, y: 0, z: 1 });
 // Standing on the plane x = const, its width along y and its height along z.
-const standing = (origin: Vec) =>
+const standing = (origin: { x: number; y: number; z: number }) =>
   frame(origin, { x: 0, y: 1, z: 0 }, { x: 0, y: 0, z: 1 }, { x: 1, y: 0, z: 0 });
 const rect = (w: number, h: number, x0 = 0, y0 = 0) => ({
   kind: 'polygon',
-  outer: [
-    { x: x0, y: y0 },
-    { x: x0 + w, y: y0 },
-    { x: x0 + w, y: y0 + h },
-    { x: x0, y: y0 + h },
-  ],
+  outer: rectPoints(w, h, x0, y0),
   holes: [],
 });
+const modelOf = (shapes: Record<string, unknown>[]) =>
+  modelFile({ id: 'cruces', name: 'Cruces', shapes, extra: { autoFinger: true } });
 
-/** A model file of shapes under the root, in this order. */
-function modelOf(shapes: Record<string, unknown>[], extra: Record<string, unknown> = {}): string {
-  const nodes: Record<string, unknown> = {
-    g1: {
-      id: 'g1',
-      name: 'Modelo',
-      kind: 'group',
-      placement: flat(),
-      visible: true,
-      children: shapes.map((s) => s.id),
-    },
-  };
-  for (const s of shapes) nodes[s.id as string] = { kind: 'shape', visible: true, ...s };
-  const doc = {
-    id: 'cruces',
-    name: 'Cruces',
-    rootId: 'g1',
-    nodes,
-    joints: [],
-    material: {
-      id: 'ply-3',
-      name: 'Contrachapado 3 mm',
-      thickness: 3,
-      kerf: 0.15,
-      sheet: { width: 600, height: 400, margin: 5 },
-    },
-    fit: { clearance: 0.1 },
-    autoFinger: true,
-    ...extra,
-  };
-  return JSON.stringify({
-    format: 'devav-varkel',
-    version: 1,
-    savedAt: '2026-12-16T00:00:00.000Z',
-    doc,
-  });
-}
-
-const base = { id: 's1', name: 'Base', placement: flat(), source: rect(120, 80) };
+const base = { id: 's1', name: 'Base', placement: flatAt(), source: rect(120, 80) };
 
 async function selectAll(page: Page): Promise<void> {
   await page.getByTestId('view3d').click({ position: { x: 5, y: 5 } });
@@ -193,7 +149,7 @@ describe('crossings and voids in a browser', () => {
         id: 's2',
         name: 'Hueco',
         role: 'void',
-        placement: flat(-1),
+        placement: flatAt(0, -1),
         source: rect(20, 20, 40, 40),
       };
       await openFile(page, 'vacio.varkel', modelOf([base, hole]));

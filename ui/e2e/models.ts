@@ -1,50 +1,69 @@
 // Model files made up for the end-to-end tests.
 
-/** A model of `count` plates with many-sided holes: slow enough to evaluate in the background. */
-export function heavyModel(count: number): string {
-  const frame = (x: number) => ({
-    origin: { x, y: 0, z: 0 },
-    u: { x: 1, y: 0, z: 0 },
-    v: { x: 0, y: 1, z: 0 },
-    n: { x: 0, y: 0, z: 1 },
-  });
-  const ring = (cx: number, cy: number, r: number, sides: number) =>
-    Array.from({ length: sides }, (_, i) => ({
-      x: cx + r * Math.cos((2 * Math.PI * i) / sides),
-      y: cy + r * Math.sin((2 * Math.PI * i) / sides),
-    }));
-  const nodes: Record<string, unknown> = {};
-  const children: string[] = [];
-  for (let i = 0; i < count; i++) {
-    const id = `p${i}`;
-    children.push(id);
-    const holes = [];
-    for (let k = 0; k < 6; k++) holes.push(ring(20 + k * 25, 40, 8, 48).reverse());
-    nodes[id] = {
-      id,
-      name: `Placa ${i}`,
-      kind: 'shape',
-      placement: frame(i * 200),
+type Vec = { x: number; y: number; z: number };
+type Point = { x: number; y: number };
+
+/** A placement frame: origin, the two in-plane axes and the normal. */
+export const frame = (origin: Vec, u: Vec, v: Vec, n: Vec) => ({ origin, u, v, n });
+
+/** A flat frame at (x, 0, z). */
+export const flatAt = (x = 0, z = 0) =>
+  frame({ x, y: 0, z }, { x: 1, y: 0, z: 0 }, { x: 0, y: 1, z: 0 }, { x: 0, y: 0, z: 1 });
+
+export const rectPoints = (w: number, h: number, x0 = 0, y0 = 0): Point[] => [
+  { x: x0, y: y0 },
+  { x: x0 + w, y: y0 },
+  { x: x0 + w, y: y0 + h },
+  { x: x0, y: y0 + h },
+];
+
+/** A regular polygon of `sides` around (cx, cy), counter-clockwise. */
+export const ringPoints = (cx: number, cy: number, r: number, sides: number): Point[] =>
+  Array.from({ length: sides }, (_, i) => ({
+    x: cx + r * Math.cos((2 * Math.PI * i) / sides),
+    y: cy + r * Math.sin((2 * Math.PI * i) / sides),
+  }));
+
+export interface ModelSpec {
+  id: string;
+  name: string;
+  /** Shapes under the root group, in this order; each needs an id. */
+  shapes: Record<string, unknown>[];
+  material?: Record<string, unknown>;
+  /** Further document fields (autoSlots, autoFinger, ...). */
+  extra?: Record<string, unknown>;
+}
+
+const plywood = {
+  id: 'ply-3',
+  name: 'Contrachapado 3 mm',
+  thickness: 3,
+  kerf: 0.15,
+  sheet: { width: 600, height: 400, margin: 5 },
+};
+
+/** The saved file of a model whose root group holds `shapes`. */
+export function modelFile({ id, name, shapes, material = plywood, extra = {} }: ModelSpec): string {
+  const nodes: Record<string, unknown> = {
+    raiz: {
+      id: 'raiz',
+      name: 'Modelo',
+      kind: 'group',
+      placement: flatAt(),
       visible: true,
-      source: { kind: 'polygon', outer: ring(80, 40, 140, 200), holes },
-    };
-  }
-  nodes.raiz = {
-    id: 'raiz',
-    name: 'Modelo',
-    kind: 'group',
-    placement: frame(0),
-    visible: true,
-    children,
+      children: shapes.map((s) => s.id),
+    },
   };
+  for (const s of shapes) nodes[s.id as string] = { kind: 'shape', visible: true, ...s };
   const doc = {
-    id: 'pesado',
-    name: 'Modelo pesado',
+    id,
+    name,
     rootId: 'raiz',
     nodes,
     joints: [],
-    material: { id: 'ply-3', name: 'Contrachapado', thickness: 3, kerf: 0.15 },
+    material,
     fit: { clearance: 0.1 },
+    ...extra,
   };
   return JSON.stringify({
     format: 'devav-varkel',
@@ -54,63 +73,38 @@ export function heavyModel(count: number): string {
   });
 }
 
+/** A model of `count` plates with many-sided holes: slow enough to evaluate in the background. */
+export function heavyModel(count: number): string {
+  const shapes = Array.from({ length: count }, (_, i) => ({
+    id: `p${i}`,
+    name: `Placa ${i}`,
+    placement: flatAt(i * 200),
+    source: {
+      kind: 'polygon',
+      outer: ringPoints(80, 40, 140, 200),
+      holes: Array.from({ length: 6 }, (_, k) => ringPoints(20 + k * 25, 40, 8, 48).reverse()),
+    },
+  }));
+  return modelFile({
+    id: 'pesado',
+    name: 'Modelo pesado',
+    shapes,
+    material: { id: 'ply-3', name: 'Contrachapado', thickness: 3, kerf: 0.15 },
+  });
+}
+
 /** A standard box with its lid: six finger-jointed panels. */
 export function boxModel(): string {
-  const frame = {
-    origin: { x: 0, y: 0, z: 0 },
-    u: { x: 1, y: 0, z: 0 },
-    v: { x: 0, y: 1, z: 0 },
-    n: { x: 0, y: 0, z: 1 },
-  };
-  const doc = {
-    id: 'caja',
-    name: 'Caja ñandú',
-    rootId: 'g1',
-    nodes: {
-      g1: {
-        id: 'g1',
-        name: 'Modelo',
-        kind: 'group',
-        placement: frame,
-        visible: true,
-        children: ['s3'],
-      },
-      s3: {
-        id: 's3',
-        name: 'Caja normal',
-        kind: 'shape',
-        placement: frame,
-        visible: true,
-        source: {
-          kind: 'box',
-          params: {
-            width: 180,
-            depth: 110,
-            height: 70,
-            lid: true,
-            lidStyle: 'fixed',
-            fingerWidth: 15,
-          },
-        },
-      },
+  const box = {
+    id: 's3',
+    name: 'Caja normal',
+    placement: flatAt(),
+    source: {
+      kind: 'box',
+      params: { width: 180, depth: 110, height: 70, lid: true, lidStyle: 'fixed', fingerWidth: 15 },
     },
-    joints: [],
-    material: {
-      id: 'ply-3',
-      name: 'Contrachapado 3 mm',
-      thickness: 3,
-      kerf: 0.15,
-      sheet: { width: 600, height: 400, margin: 5 },
-    },
-    fit: { clearance: 0.1 },
-    autoSlots: true,
   };
-  return JSON.stringify({
-    format: 'devav-varkel',
-    version: 1,
-    savedAt: '2026-12-15T00:00:00.000Z',
-    doc,
-  });
+  return modelFile({ id: 'caja', name: 'Caja ñandú', shapes: [box], extra: { autoSlots: true } });
 }
 
 /**
@@ -118,33 +112,16 @@ export function boxModel(): string {
  * assorted sizes, `count` in all; one may be made too large for its sheet.
  */
 export function mixedPlatesModel(count: number, options: { oversize?: boolean } = {}): string {
-  const frame = (x: number) => ({
-    origin: { x, y: 0, z: 0 },
-    u: { x: 1, y: 0, z: 0 },
-    v: { x: 0, y: 1, z: 0 },
-    n: { x: 0, y: 0, z: 1 },
-  });
-  const disc = (r: number, sides = 40) =>
-    Array.from({ length: sides }, (_, i) => ({
-      x: r + r * Math.cos((2 * Math.PI * i) / sides),
-      y: r + r * Math.sin((2 * Math.PI * i) / sides),
-    }));
-  const rect = (w: number, h: number) => [
-    { x: 0, y: 0 },
-    { x: w, y: 0 },
-    { x: w, y: h },
-    { x: 0, y: h },
-  ];
-  const nodes: Record<string, unknown> = {};
-  const children: string[] = [];
+  const disc = (r: number, sides = 40) => ringPoints(r, r, r, sides);
+  const shapes: Record<string, unknown>[] = [];
   for (let i = 0; i < count; i++) {
     const a = 40 + ((i * 37) % 90);
     const b = 30 + ((i * 53) % 70);
-    let outer: { x: number; y: number }[];
-    let holes: { x: number; y: number }[][] = [];
+    let outer: Point[];
+    let holes: Point[][] = [];
     switch (i % 5) {
       case 0:
-        outer = rect(a, b);
+        outer = rectPoints(a, b);
         break;
       case 1:
         outer = [
@@ -168,48 +145,27 @@ export function mixedPlatesModel(count: number, options: { oversize?: boolean } 
         break;
       default:
         outer = disc(a / 2);
-        holes = [
-          disc(a / 4)
-            .map((p) => ({ x: p.x + a / 4, y: p.y + a / 4 }))
-            .reverse(),
-        ];
+        holes = [ringPoints(a / 2, a / 2, a / 4, 40).reverse()];
     }
-    const id = `s${i + 1}`;
-    children.push(id);
-    nodes[id] = {
-      id,
+    shapes.push({
+      id: `s${i + 1}`,
       name: `Pieza ${i + 1}`,
-      kind: 'shape',
-      placement: frame(i * 160),
-      visible: true,
+      placement: flatAt(i * 160),
       source: { kind: 'polygon', outer, holes },
-    };
+    });
   }
   if (options.oversize) {
-    children.push('s999');
-    nodes.s999 = {
+    shapes.push({
       id: 's999',
       name: 'Tablón',
-      kind: 'shape',
-      placement: frame(-900),
-      visible: true,
-      source: { kind: 'polygon', outer: rect(800, 80), holes: [] },
-    };
+      placement: flatAt(-900),
+      source: { kind: 'polygon', outer: rectPoints(800, 80), holes: [] },
+    });
   }
-  nodes.raiz = {
-    id: 'raiz',
-    name: 'Modelo',
-    kind: 'group',
-    placement: frame(0),
-    visible: true,
-    children,
-  };
-  const doc = {
+  return modelFile({
     id: 'mixto',
     name: 'Piezas mixtas',
-    rootId: 'raiz',
-    nodes,
-    joints: [],
+    shapes,
     material: {
       id: 'mdf-3',
       name: 'MDF',
@@ -217,12 +173,5 @@ export function mixedPlatesModel(count: number, options: { oversize?: boolean } 
       kerf: 0.15,
       sheet: { width: 600, height: 400, margin: 5 },
     },
-    fit: { clearance: 0.1 },
-  };
-  return JSON.stringify({
-    format: 'devav-varkel',
-    version: 1,
-    savedAt: '2026-12-15T00:00:00.000Z',
-    doc,
   });
 }
