@@ -9,7 +9,7 @@
 namespace varkel::host {
 namespace {
 
-constexpr guint kGiveUpSeconds = 60;
+constexpr guint kGiveUpSeconds = 120;
 constexpr guint kDialogCloseMs = 300;
 constexpr char kSaveEnv[] = "VARKEL_SELFTEST_SAVE";
 
@@ -157,6 +157,42 @@ try {
   report.nest = 'error: ' + (error?.message ?? String(error));
 }
 document.querySelector('[data-view=ensamble]')?.click();
+// The library and the inspector: "Caja normal" inserted from its card, its height typed in the
+// inspector and taken back with the undo button.
+const waitFor = async (test, tries = 300) => {
+  for (let i = 0; i < tries && !test(); i++) await new Promise((r) => setTimeout(r, 50));
+  return test();
+};
+const group = () => document.querySelector('[data-tour="grupo-estructura"]');
+await waitFor(group);
+if (group()?.getAttribute('aria-expanded') !== 'true') group()?.click();
+const card = () => document.querySelector('[data-tour="entrada-caja"]');
+await waitFor(() => card()?.querySelector('svg.preview path'));
+card()?.click();
+await waitFor(() => document.querySelector('.message.toast')?.textContent?.includes('Caja normal'));
+report.inserted = document.querySelector('.message.toast')?.textContent ?? null;
+await waitFor(() => Number(view?.getAttribute('data-parts')) > 2, 600);
+report.boxParts = Number(view?.getAttribute('data-parts')) - 2;
+const height = () => document.getElementById('par-height');
+// The field shows its unit only once it loses focus, which a window in the background may never
+// give it: the numbers are compared.
+const shown = () => Number.parseFloat(height()?.value ?? 'NaN');
+const typed = [];
+if (await waitFor(() => height())) {
+  typed.push(shown());
+  const field = height();
+  field.focus();
+  Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, '90');
+  field.dispatchEvent(new Event('input', { bubbles: true }));
+  field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true }));
+  field.blur();
+  await waitFor(() => shown() === 90, 100);
+  typed.push(shown());
+  document.querySelector('[title="Deshacer · Ctrl+Z"]')?.click();
+  await waitFor(() => shown() === 70, 100);
+  typed.push(shown());
+}
+report.height = typed;
 report.refused = window.varkelPolicyViolations ?? null;
 return JSON.stringify(report);
 )js";
@@ -174,6 +210,9 @@ const nlohmann::json& expectedFrontEndReport() {
       {"sheet", "Plancha 1 con 2 piezas"},
       {"export", "saved"},
       {"nest", {{"progressed", true}, {"placed", 80}, {"unplaced", 0}, {"quick", true}}},
+      {"inserted", "✓ Insertado «Caja normal»."},
+      {"boxParts", 6},
+      {"height", {70, 90, 70}},
       {"refused", nlohmann::json::array()},
   };
   return expected;

@@ -158,13 +158,20 @@ NodePtr Node::withChildren(const std::vector<std::string>& children) const {
 // ---- NodeTable
 
 const NodePtr* NodeTable::find(std::string_view id) const {
-  auto it = index_->positions.find(std::string(id));
+  auto it = index_->positions.find(id);
   return it == index_->positions.end() ? nullptr : &nodes_[it->second];
 }
 
 NodeTable::Index& NodeTable::ownIndex() {
   if (index_.use_count() > 1) index_ = std::make_shared<Index>(*index_);
   return *index_;
+}
+
+void NodeTable::reserve(size_t count) {
+  Index& index = ownIndex();
+  index.positions.reserve(count);
+  index.keys.reserve(count);
+  nodes_.reserve(count);
 }
 
 void NodeTable::put(NodePtr node) {
@@ -185,9 +192,9 @@ void NodeTable::put(std::string key, NodePtr node) {
 }
 
 void NodeTable::erase(std::string_view id) {
-  if (index_->positions.find(std::string(id)) == index_->positions.end()) return;
+  if (index_->positions.find(id) == index_->positions.end()) return;
   Index& index = ownIndex();
-  auto it = index.positions.find(std::string(id));
+  auto it = index.positions.find(id);
   size_t at = it->second;
   index.keys.erase(index.keys.begin() + at);
   nodes_.erase(nodes_.begin() + at);
@@ -207,7 +214,9 @@ Document DocumentData::fromJson(Json&& value) {
   if (value.is_object()) {
     for (auto& [key, field] : value.get_ref<Json::object_t&>()) {
       if (key == "nodes" && field.is_object()) {
-        for (auto& [id, node] : field.get_ref<Json::object_t&>()) {
+        auto& members = field.get_ref<Json::object_t&>();
+        table->reserve(members.size());
+        for (auto& [id, node] : members) {
           table->put(id, Node::fromJson(std::move(node)));
         }
         doc->fields_.push_back({"nodes", nullptr});

@@ -6,6 +6,7 @@
 // and every untouched record is shared, so identity tells what changed.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -90,13 +91,19 @@ class NodeTable {
   void put(NodePtr node);
   void put(std::string key, NodePtr node);
   void erase(std::string_view id);
+  void reserve(size_t count);
 
  private:
   // Keys and their positions, shared by the tables copied from this one until a key is added or
   // removed: an edit of one node copies the node handles only.
+  struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  };
   struct Index {
     std::vector<std::string> keys;
-    std::unordered_map<std::string, size_t> positions;
+    // Looked up by views, so finding a node allocates nothing.
+    std::unordered_map<std::string, size_t, KeyHash, std::equal_to<>> positions;
   };
   Index& ownIndex();
   std::shared_ptr<Index> index_ = std::make_shared<Index>();

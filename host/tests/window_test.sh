@@ -64,7 +64,7 @@ if [ -n "$page_dir" ] && [ -f "$page_dir/index.html" ]; then
   # suggested name in the folder the dialog opens in, the program's working folder.
   mkdir -p "$work/saved"
   (cd "$work/saved" && VARKEL_HOST_SELFTEST=page VARKEL_SELFTEST_SAVE=accept \
-    timeout -k 10 120 xvfb-run -a "$exe" >"$work/page-out" 2>"$work/page-err") || status=$?
+    timeout -k 10 160 xvfb-run -a "$exe" >"$work/page-out" 2>"$work/page-err") || status=$?
   grep '^selftest:' "$work/page-out" || true
   if [ "$status" -ne 0 ] || ! grep -qx 'selftest: ok' "$work/page-out"; then
     echo "FAIL: front end, exit $status"
