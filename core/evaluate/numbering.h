@@ -12,6 +12,7 @@
 #include "kernel/vec.h"
 #include "part/flat_part.h"
 #include "part/part_memo.h"
+#include "part/segment_text.h"
 
 namespace varkel {
 
@@ -74,19 +75,6 @@ struct LabelMemo {
 // are appended to `engrave`. A part that ends up unchanged is returned as the same record.
 std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool engrave,
                                      LabelMemo* memo = nullptr);
-
-struct SegmentTextOptions {
-  double size = 4;            // figure height
-  double ratio = 0.55;        // cell width / height
-  std::optional<double> gap;  // 0.28 × size when absent
-  double rotate = 0;          // radians, about the origin
-};
-
-// Two-point strokes of digits, "-", ".", "," and spaces; other characters are skipped.
-// `origin` is the lower-left corner of the first cell.
-std::vector<Polyline> segmentText(std::string_view text, Vec2 origin,
-                                  const SegmentTextOptions& options = {});
-double segmentTextWidth(std::string_view text, const SegmentTextOptions& options = {});
 
 struct LabelSpot {
   Vec2 at;

@@ -5,6 +5,7 @@
 
 #include "generators/axle_pin.h"
 #include "generators/box.h"
+#include "generators/calibration.h"
 #include "generators/flex.h"
 #include "generators/flex_box.h"
 #include "generators/gears.h"
@@ -42,7 +43,7 @@ const std::vector<GeneratorEntry>& generatorEntries() {
       {.kind = "tire-wheel", .build = buildTireWheelParts},
       {.kind = "axle", .build = buildAxleParts},
       {.kind = "pin", .build = buildPinParts},
-      {.kind = "calibration"},
+      {.kind = "calibration", .build = buildCalibrationParts},
       {.kind = "gear", .build = buildGearParts},
       {.kind = "wheel", .build = buildWheelParts},
       {.kind = "frame", .build = buildFrameParts},

@@ -270,4 +270,56 @@ print(len(cuts))`,
       await context.close();
     }
   }, 240_000);
+
+  it('makes the calibration strip and turns its readings into the kerf and the clearance', async () => {
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
+    try {
+      await openFile(page, 'caja.varkel', boxModel());
+      await waitForParts(page, 6);
+      await toLayout(page);
+      const panel = page.getByTestId('calibrar');
+      const values = panel.getByTestId('calibracion-valores');
+      expect(await values.textContent()).toBe('Kerf 0.15 mm · Holgura 0.10 mm');
+      const apply = panel.getByRole('button', { name: 'Aplicar a este material' });
+      expect(await apply.isDisabled()).toBe(true);
+
+      await panel.getByRole('button', { name: 'Crear tira de calibración' }).click();
+      await expect
+        .poll(() => panel.getByRole('status').textContent())
+        .toBe('Cortala en la chapa que vas a usar, con esta misma configuración.');
+      // The strip is a part like any other: on the sheet with the box.
+      await expect
+        .poll(() => page.getByTestId('sheet-drawing').getAttribute('aria-label'), {
+          timeout: 60_000,
+        })
+        .toBe('Plancha 1 con 7 piezas');
+
+      // Nothing usable: nothing changes.
+      await panel.getByLabel('Largo medido').fill('abc');
+      await apply.click();
+      expect(await panel.getByRole('status').textContent()).toBe('Faltan los números.');
+      expect(await values.textContent()).toBe('Kerf 0.15 mm · Holgura 0.10 mm');
+
+      // 119.8 measured and slot 4: both in one step of the history.
+      await panel.getByLabel('Largo medido').fill('119,8');
+      await panel.getByLabel('Ranura que entró').selectOption({ label: '4 · 0.20 mm' });
+      await apply.click();
+      expect(await panel.getByRole('status').textContent()).toBe(
+        'Guardado: kerf 0.35 mm · holgura 0.2 mm.',
+      );
+      await expect.poll(() => values.textContent()).toBe('Kerf 0.35 mm · Holgura 0.20 mm');
+      await page.screenshot({ path: path.join(shots, 'despiece-calibrar.png') });
+      await page.getByTitle('Deshacer · Ctrl+Z').click();
+      await expect.poll(() => values.textContent()).toBe('Kerf 0.15 mm · Holgura 0.10 mm');
+      expect(await page.getByTestId('sheet-drawing').getAttribute('aria-label')).toBe(
+        'Plancha 1 con 7 piezas',
+      );
+      expect(problems).toEqual([]);
+    } catch (error) {
+      await page.screenshot({ path: path.join(shots, 'calibrar-fallo.png') });
+      throw error;
+    } finally {
+      await context.close();
+    }
+  }, 240_000);
 });

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fabrication/tests/part_fixtures.h"
+#include "generators/calibration.h"
 #include "kernel/geometry_json.h"
 #include "kernel/region_ops.h"
 #include "model/tree_ops.h"
@@ -61,6 +64,21 @@ TEST(Toolpath, OutlineGrowsByTheKerfAndHolesShrinkByIt) {
     EXPECT_GT(signedArea(cut.outer), 0);
     EXPECT_LT(signedArea(cut.holes[0]), 0);
   }
+}
+
+// Cut with the kerf it was compensated for, the calibration strip comes out 120 mm long with
+// slot i exactly t + 0.05·i wide: the beam's path runs half a kerf outside each edge.
+TEST(Toolpath, TheCalibrationStripIsCompensatedLikeAnyPart) {
+  MaterialInfo sheet = material("ply-3", 0.2);
+  Toolpath path = compensatePart(calibrationStrip(sheet)[0], sheet);
+  ASSERT_EQ(path.cut.size(), 1u);
+  EXPECT_NEAR(width(path.bounds), 120 + 0.2, 1e-5);
+  ASSERT_EQ(path.cut[0].holes.size(), 8u);
+  std::vector<double> slots;
+  for (const Ring& hole : path.cut[0].holes) slots.push_back(width(ringBounds(hole)));
+  std::sort(slots.begin(), slots.end());
+  for (int i = 0; i < 8; ++i) EXPECT_NEAR(slots[i], sheet.thickness + 0.05 * i - 0.2, 1e-5);
+  EXPECT_FALSE(path.engrave.empty());
 }
 
 TEST(Toolpath, RoundHoleOfTenMillimetresComesOutNinePointEight) {

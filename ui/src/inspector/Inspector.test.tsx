@@ -134,7 +134,7 @@ describe.skipIf(nodeCoreMissing !== null)(
       expect(screen.getByTestId('euler').textContent).toContain('Z: 90.0°');
     });
 
-    it('shows only the fabrication settings and the sheet in the layout view', () => {
+    it('shows the calibration panel, the fabrication settings and the sheet in the layout view', () => {
       const stores = make();
       insert(stores, 'placa', 'Placa');
       act(() => stores.viewStore.getState().setView('despiece'));
@@ -142,7 +142,7 @@ describe.skipIf(nodeCoreMissing !== null)(
       const titles = [...document.querySelectorAll('.inspector-section h3')].map(
         (h) => h.textContent,
       );
-      expect(titles).toEqual(['Ajustes de fabricación', 'Plancha']);
+      expect(titles).toEqual(['Calibrar', 'Ajustes de fabricación', 'Plancha']);
       fireEvent.change(screen.getByLabelText('Formato'), { target: { value: '1200x900' } });
       expect(stores.documentStore.getState().present.material.sheet).toEqual({
         width: 1200,

@@ -1,5 +1,6 @@
 // The inspector of the left column: its full form in the assembly and sketch views, its cut form
 // (fabrication settings and sheet) in the layout view.
+import { CalibrationPanel } from '../layout/CalibrationPanel';
 import { useDocument, useView } from '../state/storesContext';
 import { FabricationSection, SheetSection } from './FabricationSection';
 import { CrossingsSection } from './CrossingsSection';
@@ -17,6 +18,7 @@ export function Inspector() {
   if (view === 'despiece') {
     return (
       <div className="inspector" data-testid="inspector" data-form="corte">
+        <CalibrationPanel />
         <FabricationSection />
         <SheetSection />
       </div>

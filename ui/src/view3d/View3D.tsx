@@ -28,6 +28,8 @@ export interface View3DProps {
   onPick: PickHandler;
   onDoublePick?: (nodeId: string) => void;
   onLasso?: (nodeIds: string[]) => void;
+  /** The crossing being answered, lit in blue. */
+  activeJoint?: { a: string; b: string } | null;
 }
 
 const kThumbWidth = 320;
@@ -64,6 +66,7 @@ export function View3D({
   tints = kNoLooks,
   lighting,
   problems,
+  activeJoint = null,
   onFrame,
   onPick,
   onDoublePick,
@@ -164,6 +167,7 @@ export function View3D({
       materials,
       swapped,
       finishPreview,
+      activeJoint,
     });
     containerRef.current?.setAttribute('data-parts', String(viewport.parts.partCount));
   }, [
@@ -179,6 +183,7 @@ export function View3D({
     materials,
     swapped,
     finishPreview,
+    activeJoint,
   ]);
 
   useEffect(() => {

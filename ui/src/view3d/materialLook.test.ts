@@ -83,6 +83,7 @@ describe('part colours in the scene', () => {
       colour: hex(display.mesh.material.color),
       finish: f.on.value ? [f.faceA.value, f.faceB.value, f.edge.value].map(hex) : null,
       emissive: hex(display.mesh.material.emissive),
+      edges: hex(display.edges.material.color),
     };
   }
 
@@ -97,6 +98,11 @@ describe('part colours in the scene', () => {
     // Two selected nodes without a joint between them.
     const pair = shown(['n', 'm'], {}, [part, other]);
     expect([pair.colour, pair.emissive, pair.finish]).toEqual(['#F59E0B', '#78350F', null]);
+    // A part of the crossing being answered glows blue, unless the pair colour already marks it.
+    const active = shown(['m'], { activeJoint: { a: other.id, b: part.id } }, [part, other]);
+    expect([active.emissive, active.edges]).toEqual(['#075985', '#0284C7']);
+    const both = shown(['n', 'm'], { activeJoint: { a: other.id, b: part.id } }, [part, other]);
+    expect(both.emissive).toBe('#78350F');
   });
 
   it('shows the finish unless the part is selected or flagged; a swapped ancestor trades faces', () => {

@@ -73,6 +73,8 @@ export interface SceneOptions {
   swapped?: ReadonlySet<string>;
   /** A finish shown instead of a material's own, for trying one out; null shows its own. */
   finishPreview?: { materialId: string; finish: unknown } | null;
+  /** The two parts of the crossing being answered in the crossing panel. */
+  activeJoint?: { a: string; b: string } | null;
 }
 
 export const kProblemColors = { grave: '#E11D48', revisar: '#F59E0B' } as const;
@@ -92,6 +94,7 @@ const kPairColors = {
   none: { color: '#F59E0B', emissive: '#78350F' },
 } as const;
 const kUnplacedColor = { color: '#DC2626', emissive: '#450A0A' };
+const kActiveCrossing = { emissive: '#075985', edges: '#0284C7' };
 
 type PairState = keyof typeof kPairColors;
 
@@ -322,6 +325,13 @@ export class PartScene {
       material.color.set(kUnplacedColor.color);
       material.emissive.set(kUnplacedColor.emissive);
       material.emissiveIntensity = 0.6;
+    } else if (
+      display.kind === 'part' &&
+      (part.id === options.activeJoint?.a || part.id === options.activeJoint?.b)
+    ) {
+      material.emissive.set(kActiveCrossing.emissive);
+      material.emissiveIntensity = 0.45;
+      display.edges.material.color.set(kActiveCrossing.edges);
     }
     if (!display.holder.parent) this.root.add(display.holder);
   }

@@ -90,6 +90,7 @@ function AssemblyPane({ shown }: { shown: boolean }) {
   const seeThrough = useView((s) => s.seeThrough);
   const looks = useView((s) => s.looks);
   const tints = useView((s) => s.tints);
+  const activeJoint = useView((s) => s.activeJoint);
   const lighting = useShell((s) => s.lighting);
   const present = useDocument((s) => s.present);
   // Review items flag their parts: grave ones win over the ones to check.
@@ -127,6 +128,7 @@ function AssemblyPane({ shown }: { shown: boolean }) {
           tints={tints}
           lighting={lighting}
           problems={problems}
+          activeJoint={activeJoint}
           onDoublePick={(nodeId) => {
             const node = stores.documentStore.getState().present.nodes[nodeId];
             if ((node?.source as { kind?: string } | undefined)?.kind !== 'sketch') return;
