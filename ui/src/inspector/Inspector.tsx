@@ -2,6 +2,7 @@
 // (fabrication settings and sheet) in the layout view.
 import { useDocument, useView } from '../state/storesContext';
 import { FabricationSection, SheetSection } from './FabricationSection';
+import { GeneratorPanel } from './generators/GeneratorPanel';
 import { CrossingsSection } from './CrossingsSection';
 import { HolesSection } from './HolesSection';
 import { MaterialSection } from './MaterialSection';
@@ -33,6 +34,7 @@ export function Inspector() {
           <SchemaSection node={node} />
         </section>
       )}
+      {node && <GeneratorPanel doc={doc} node={node} />}
       <FabricationSection />
       {node && <CrossingsSection doc={doc} />}
       {node && <HolesSection doc={doc} node={node} />}
