@@ -49,7 +49,7 @@ const cases: Case[] = [
       }),
     ],
     action: { fill: 'par-slidePlay', value: '4' },
-    parts: 0,
+    parts: 8,
     // The side guide shows what a 4 mm play needs: 3 + 2 + 1.5.
     field: ['par-guideWidth', '6.0 mm', '6.5 mm'],
   },
@@ -57,7 +57,7 @@ const cases: Case[] = [
     kind: 'tray',
     shapes: [shape('s1', 'Bandeja', 'tray', { width: 180, depth: 110, height: 35, rimWidth: 18 })],
     action: { click: 'par-bottom' },
-    parts: 0,
+    parts: 10,
   },
   {
     kind: 'truss',
@@ -72,7 +72,7 @@ const cases: Case[] = [
       }),
     ],
     action: { fill: 'par-height', value: '90' },
-    parts: 0,
+    parts: 1,
   },
   {
     kind: 'storage-rack',
@@ -85,7 +85,7 @@ const cases: Case[] = [
       }),
     ],
     action: { fill: 'par-levels', value: '4' },
-    parts: 0,
+    parts: [6, 7],
   },
   {
     kind: 'drawer-rack',
@@ -98,7 +98,7 @@ const cases: Case[] = [
       }),
     ],
     action: { fill: 'par-drawers', value: '2' },
-    parts: 0,
+    parts: [21, 15],
   },
   {
     kind: 'sliding-lid',
@@ -107,7 +107,7 @@ const cases: Case[] = [
       shape('s2', 'Tapa', 'sliding-lid', { openingWidth: 150, openingDepth: 100, rail: 'u' }, 400),
     ],
     action: { click: 'ajustar' },
-    parts: 0,
+    parts: [9, 8],
     readout: [
       'ajuste-nota',
       'Tapa ajustada al hueco 194 × 114 mm · a la caja se le sacó su tapa propia para dejar lugar · sale por el frente: esa pared tiene que quedar por debajo de la tapa',
@@ -140,20 +140,20 @@ const cases: Case[] = [
     kind: 'flex-box',
     shapes: [shape('s1', 'Flex', 'flex-box', { width: 180, depth: 110, height: 70, radius: 25 })],
     action: { select: 'par-lid', option: 'none' },
-    parts: 0,
+    parts: [3, 2],
   },
   {
     kind: 'axle',
     shapes: [shape('s1', 'Eje', 'axle', { diameter: 3, length: 40 })],
     action: { click: 'par-cut' },
-    parts: 0,
+    parts: [3, 16],
     readout: ['eje-nota', '14 discos de 3 mm para apilar y pegar.'],
   },
   {
     kind: 'pin',
     shapes: [shape('s1', 'Pasador', 'pin', { length: 12, lock: true })],
     action: { fill: 'par-length', value: '15' },
-    parts: 0,
+    parts: 2,
     readout: ['pasador-nota', 'Atraviesa 15 mm · 5 capas de 3 mm. Sección 3 × 3 mm'],
   },
   {
@@ -200,7 +200,7 @@ const cases: Case[] = [
       }),
     ],
     action: { fill: 'par-roofRise', value: '70' },
-    parts: 0,
+    parts: 7,
     readout: ['casa-pendiente', '45.0°'],
   },
   {
@@ -234,7 +234,7 @@ const cases: Case[] = [
       }),
     ],
     action: { fill: 'par-layers', value: '5' },
-    parts: 0,
+    parts: [16, 17],
     readout: ['ancho-rueda', 'Ancho de la rueda: 21 mm con los dos costados.'],
   },
   {
@@ -252,7 +252,7 @@ const cases: Case[] = [
       }),
     ],
     action: { fill: 'par-layers', value: '6' },
-    parts: 0,
+    parts: [5, 6],
     readout: ['ancho-total', 'Ancho total: 18.00 mm · 6 piezas de 3 mm.'],
   },
   {
@@ -274,19 +274,6 @@ const cases: Case[] = [
 
 async function partCount(page: Page): Promise<number> {
   return Number(await page.getByTestId('view3d').getAttribute('data-parts'));
-}
-
-/** The count once it has held still for a while: the evaluation may run in the background. */
-async function settledParts(page: Page): Promise<number> {
-  let last = -1;
-  let same = 0;
-  for (let i = 0; i < 120 && same < 4; i++) {
-    const now = await partCount(page);
-    same = now === last && now > 0 ? same + 1 : 0;
-    last = now;
-    await page.waitForTimeout(250);
-  }
-  return last;
 }
 
 async function act(page: Page, action: Action): Promise<void> {
@@ -335,17 +322,16 @@ describe('generator panels in a browser', () => {
         const panel = page.locator(`[data-testid=generador][data-kind="${c.kind}"]`);
         await panel.first().waitFor({ timeout: 30_000 });
         const [before, after] = Array.isArray(c.parts) ? c.parts : [c.parts, c.parts];
-        const shown = before > 0 ? before : await settledParts(page);
-        if (before > 0) await expect.poll(() => partCount(page), { timeout: 30_000 }).toBe(before);
+        await expect.poll(() => partCount(page), { timeout: 30_000 }).toBe(before);
+        // Let the view finish drawing the opened model before taking its picture.
+        await page.waitForTimeout(1000);
         const view = page.getByTestId('view3d');
         const picture = await view.screenshot();
         const fieldBefore = c.field ? await page.locator(`#${c.field[0]}`).inputValue() : '';
         if (c.field) expect(fieldBefore).toBe(c.field[1]);
 
         await act(page, c.action);
-        if (after > 0) {
-          await expect.poll(() => partCount(page), { timeout: 30_000 }).toBe(after);
-        }
+        await expect.poll(() => partCount(page), { timeout: 30_000 }).toBe(after);
         if (c.readout) {
           await expect
             .poll(() => page.getByTestId(c.readout![0]).first().textContent(), { timeout: 30_000 })
@@ -360,13 +346,12 @@ describe('generator panels in a browser', () => {
             timeout: 30_000,
           })
           .toBe(true);
-        const changed = await settledParts(page);
         await page.screenshot({ path: path.join(shots, `generador-${c.kind}.png`) });
 
         // One undo brings everything back.
         await page.waitForTimeout(700);
         await page.getByTitle('Deshacer · Ctrl+Z').click();
-        await expect.poll(() => partCount(page), { timeout: 30_000 }).toBe(shown);
+        await expect.poll(() => partCount(page), { timeout: 30_000 }).toBe(before);
         if (c.field) {
           await expect.poll(() => page.locator(`#${c.field![0]}`).inputValue()).toBe(fieldBefore);
         }
@@ -375,7 +360,6 @@ describe('generator panels in a browser', () => {
             .poll(() => page.getByTestId(c.readout![0]).first().textContent())
             .not.toContain(c.readout[1]);
         }
-        console.log(`${c.kind}: ${shown} → ${changed} parts`);
         expect(problems).toEqual([]);
       } catch (error) {
         await page.screenshot({ path: path.join(shots, `generador-${c.kind}-fallo.png`) });
@@ -396,7 +380,9 @@ describe('generator panels in a browser', () => {
       await page.keyboard.press('Control+a');
       const panel = page.locator('[data-testid=generador][data-kind="t-lid"]');
       await panel.waitFor({ timeout: 30_000 });
-      const parts = await settledParts(page);
+      // The box with its own lid, and the T lid.
+      const parts = 7;
+      await expect.poll(() => partCount(page), { timeout: 30_000 }).toBe(parts);
       await expect.poll(() => panel.getByTestId('ajuste-caja').textContent()).toContain('Caja');
       await panel.getByRole('button', { name: 'Ajustar a la caja' }).click();
       await expect
