@@ -12,6 +12,10 @@
 
 namespace varkel {
 
+double pivotHoleDiameter(double armDepth, double thickness, double play) {
+  return std::hypot(armDepth, thickness) + play;
+}
+
 namespace {
 
 struct LidAxle {
@@ -65,7 +69,7 @@ PivotHole holeIn(const FlatPart& lid, const LidAxle& axle, const FlatPart& wall,
   hole.partId = wall.id;
   const LocalPoint at = worldToFrame(wall.frame, add3(axle.point, scale3(axle.dir, x.along)));
   hole.at = {at.x, at.y};
-  hole.diameter = std::hypot(axle.armDepth, lid.thickness) + play;
+  hole.diameter = pivotHoleDiameter(axle.armDepth, lid.thickness, play);
   hole.ring = pivotHoleRing(hole.at, hole.diameter);
   if (axle.withLug) {
     hole.lug = pivotHoleRing(hole.at, hole.diameter + 2 * kPivotRingFactor * wall.thickness);

@@ -34,6 +34,9 @@ struct PivotHole {
   std::vector<std::string> problems;
 };
 
+// The diameter of the hole an arm of that width turns in, through a lid of that thickness.
+double pivotHoleDiameter(double armDepth, double thickness, double play);
+
 // A regular polygon of n points on the hole's circle. Throws PivotError for a diameter that is
 // not above 0 or fewer than eight points.
 Ring pivotHoleRing(Vec2 centre, double diameter, double n = 32);

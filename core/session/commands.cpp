@@ -15,6 +15,7 @@
 #include "model/materials.h"
 #include "model/tree_ops.h"
 #include "session/joint_commands.h"
+#include "session/lid_fit.h"
 #include "support/errors.h"
 
 namespace varkel {
@@ -375,6 +376,14 @@ const std::map<std::string, CommandEntry, std::less<>>& commands() {
               nullptr};
         },
         {{"id", "string"}, {"width", "number"}, {"height", "number"}}}},
+      {"fitLid",
+       {[](const Document& d, const Json& a) {
+          LidFit fit = fitLidToBox(d, stringArg(a, "lidId"), stringArg(a, "boxId"));
+          if (!fit.doc) throw DocumentError(fit.error.value_or("Elegí una tapa."));
+          return CommandOutcome{*fit.doc, Json{{"message", fit.aviso}}};
+        },
+        {{"lidId", "string"}, {"boxId", "string"}},
+        {{"message", "string"}}}},
   };
   return table;
 }

@@ -15,6 +15,7 @@
 #include "model/materials.h"
 #include "model/param_forms.h"
 #include "model/tree_ops.h"
+#include "session/generator_readouts.h"
 #include "support/errors.h"
 #include "support/js_number.h"
 
@@ -317,6 +318,10 @@ Json runDocumentQuery(const Document& doc, std::string_view op, const Json& args
     const Json* metadata = optionalArgument(args, "metadata");
     return extractBundle(doc, id, name ? &*name : nullptr,
                          metadata && metadata->is_object() ? *metadata : Json::object());
+  }
+  if (op == "generatorReadouts") return generatorReadouts(doc, textArgument(args, "id"));
+  if (op == "checkSource") {
+    return checkGeneratorSource(doc, textArgument(args, "id"), argument(args, "source"));
   }
   return runPageQuery(op, args);
 }

@@ -13,7 +13,8 @@ namespace varkel {
 // operation's own error when it refuses.
 Json runPageQuery(std::string_view op, const Json& args);
 
-// Queries about the present document: "extractBundle" {id, name?, metadata?}.
+// Queries about the present document: "extractBundle" {id, name?, metadata?}, and the generator
+// panels' "generatorReadouts" {id} and "checkSource" {id, source} (session/generator_readouts.h).
 Json runDocumentQuery(const Document& doc, std::string_view op, const Json& args);
 
 // The shaded picture of what a catalogue source or a bundle makes with a material and a fit, in

@@ -24,6 +24,7 @@ export interface CommandArgs {
   };
   declareCross: { a: string; b: string; now?: number };
   deleteNode: { id: string };
+  fitLid: { lidId: string; boxId: string };
   moveNode: { id: string; parentId: string };
   pasteBundle: { parentId: string; bundle: JsonObject };
   raiseCurvedWall: { sketchId: string; height?: number };
@@ -56,6 +57,7 @@ export interface CommandsWithResults {
   createPathModule: { id: string };
   createPlatesOnPath: { id: string; plateId: string };
   declareCross: { message: string };
+  fitLid: { message: string };
   pasteBundle: { rootId: string };
   raiseCurvedWall: { wallId: string };
   resetCrossingFingers: { message: string };

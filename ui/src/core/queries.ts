@@ -72,6 +72,8 @@ export interface QueryArgs {
     fit: JsonObject;
   };
   extractBundle: { id: string; name?: string; metadata?: Bundle['metadata'] };
+  generatorReadouts: { id: string };
+  checkSource: { id: string; source: JsonObject };
 }
 
 export interface QueryResults {
@@ -88,6 +90,28 @@ export interface QueryResults {
   serializeLibrary: string;
   preview: Preview | null;
   extractBundle: Bundle;
+  generatorReadouts: GeneratorReadouts;
+  checkSource: { message: string | null };
+}
+
+/** What a generator panel shows beside its controls, as the generator computes it. */
+export interface GeneratorReadouts {
+  kind: string;
+  thickness: number;
+  /** False for a kind no generator builds yet. */
+  built: boolean;
+  pitchDiameter?: number;
+  outerDiameter?: number;
+  centreDistance?: number;
+  rootRadius?: number;
+  ring?: number;
+  hubDiameter?: number;
+  pitchDeg?: number;
+  slope?: number;
+  roofTabs?: number;
+  ridgeHeight?: number;
+  pivotHole?: number;
+  warnings?: string[];
 }
 
 export type QueryName = keyof QueryArgs;

@@ -3,6 +3,7 @@
 import { CalibrationPanel } from '../layout/CalibrationPanel';
 import { useDocument, useView } from '../state/storesContext';
 import { FabricationSection, SheetSection } from './FabricationSection';
+import { GeneratorPanel } from './generators/GeneratorPanel';
 import { CrossingsSection } from './CrossingsSection';
 import { HolesSection } from './HolesSection';
 import { MaterialSection } from './MaterialSection';
@@ -35,6 +36,7 @@ export function Inspector() {
           <SchemaSection node={node} />
         </section>
       )}
+      {node && <GeneratorPanel doc={doc} node={node} />}
       <FabricationSection />
       {node && <CrossingsSection doc={doc} />}
       {node && <HolesSection doc={doc} node={node} />}

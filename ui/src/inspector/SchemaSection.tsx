@@ -6,6 +6,7 @@ import type { NodeJson } from '../core/types';
 import { useTranslate } from '../i18n';
 import { useStores } from '../state/storesContext';
 import { NumberControl } from './NumberControl';
+import { rangeIncluding } from './generators/ranges';
 import { decimalsOfStep } from './numbers';
 
 export function isShown(spec: ParamSpec, values: FormValues): boolean {
@@ -43,14 +44,18 @@ export function SchemaSection({ node }: { node: NodeJson }) {
             const step = spec.step ?? 1;
             const raw = Number(valueOf(spec));
             const value = step >= 1 ? Math.round(raw) : raw;
+            const shown = Number.isFinite(value) ? value : Number(spec.initial);
+            // A value the program set (a lid fitted to a small box) stays inside the range, so
+            // touching the slider never clamps it.
+            const range = rangeIncluding(spec.min ?? 0, spec.max ?? 1000, shown);
             return (
               <NumberControl
                 key={spec.key}
                 id={id}
                 label={spec.label}
-                value={Number.isFinite(value) ? value : Number(spec.initial)}
-                min={spec.min ?? 0}
-                max={spec.max ?? 1000}
+                value={shown}
+                min={range.min}
+                max={range.max}
                 step={step}
                 unit={spec.unit ?? 'mm'}
                 decimals={decimalsOfStep(step)}
