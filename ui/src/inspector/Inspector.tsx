@@ -30,12 +30,7 @@ export function Inspector() {
       {node && <NodeSection key={node.id} doc={doc} node={node} />}
       {node?.kind === 'shape' && <MaterialSection doc={doc} node={node} />}
       {node && node.id !== doc.rootId && <MotionSection key={`m-${node.id}`} node={node} />}
-      {node?.source && (
-        <section className="inspector-section" data-testid="parametros">
-          <h3>{node.name}</h3>
-          <SchemaSection node={node} />
-        </section>
-      )}
+      {node?.source && <SchemaSection node={node} />}
       {node && <GeneratorPanel doc={doc} node={node} />}
       <FabricationSection />
       {node && <CrossingsSection doc={doc} />}

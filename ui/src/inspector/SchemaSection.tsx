@@ -34,70 +34,74 @@ export function SchemaSection({ node }: { node: NodeJson }) {
       .getState()
       .apply('updateNode', { id: node.id, set: { source: next } }, `${key}:${node.id}`);
   };
+  // Only kinds with a schema get this section; the others have their own panel below.
   return (
-    <div className="schema-section" data-testid="schema-section">
-      {specs
-        .filter((spec) => isShown(spec, values))
-        .map((spec) => {
-          const id = `par-${spec.key}`;
-          if (spec.kind === 'number') {
-            const step = spec.step ?? 1;
-            const raw = Number(valueOf(spec));
-            const value = step >= 1 ? Math.round(raw) : raw;
-            const shown = Number.isFinite(value) ? value : Number(spec.initial);
-            // A value the program set (a lid fitted to a small box) stays inside the range, so
-            // touching the slider never clamps it.
-            const range = rangeIncluding(spec.min ?? 0, spec.max ?? 1000, shown);
-            return (
-              <NumberControl
-                key={spec.key}
-                id={id}
-                label={spec.label}
-                value={shown}
-                min={range.min}
-                max={range.max}
-                step={step}
-                unit={spec.unit ?? 'mm'}
-                decimals={decimalsOfStep(step)}
-                onChange={(v) => write(spec.key, v)}
-                onGesture={(phase) => {
-                  const documents = stores.documentStore.getState();
-                  if (phase === 'start') documents.beginGesture(`${spec.key}:${node.id}`);
-                  else documents.endGesture();
-                }}
-              />
-            );
-          }
-          if (spec.kind === 'boolean') {
-            return (
-              <label key={spec.key} className="control-row check-row">
-                <input
+    <section className="inspector-section" data-testid="parametros">
+      <h3>{node.name}</h3>
+      <div className="schema-section" data-testid="schema-section">
+        {specs
+          .filter((spec) => isShown(spec, values))
+          .map((spec) => {
+            const id = `par-${spec.key}`;
+            if (spec.kind === 'number') {
+              const step = spec.step ?? 1;
+              const raw = Number(valueOf(spec));
+              const value = step >= 1 ? Math.round(raw) : raw;
+              const shown = Number.isFinite(value) ? value : Number(spec.initial);
+              // A value the program set (a lid fitted to a small box) stays inside the range, so
+              // touching the slider never clamps it.
+              const range = rangeIncluding(spec.min ?? 0, spec.max ?? 1000, shown);
+              return (
+                <NumberControl
+                  key={spec.key}
                   id={id}
-                  type="checkbox"
-                  checked={valueOf(spec) === true}
-                  onChange={(e) => write(spec.key, e.target.checked)}
+                  label={spec.label}
+                  value={shown}
+                  min={range.min}
+                  max={range.max}
+                  step={step}
+                  unit={spec.unit ?? 'mm'}
+                  decimals={decimalsOfStep(step)}
+                  onChange={(v) => write(spec.key, v)}
+                  onGesture={(phase) => {
+                    const documents = stores.documentStore.getState();
+                    if (phase === 'start') documents.beginGesture(`${spec.key}:${node.id}`);
+                    else documents.endGesture();
+                  }}
                 />
+              );
+            }
+            if (spec.kind === 'boolean') {
+              return (
+                <label key={spec.key} className="control-row check-row">
+                  <input
+                    id={id}
+                    type="checkbox"
+                    checked={valueOf(spec) === true}
+                    onChange={(e) => write(spec.key, e.target.checked)}
+                  />
+                  {t(spec.label)}
+                </label>
+              );
+            }
+            return (
+              <label key={spec.key} className="control-row">
                 {t(spec.label)}
+                <select
+                  id={id}
+                  value={String(valueOf(spec))}
+                  onChange={(e) => write(spec.key, e.target.value)}
+                >
+                  {(spec.options ?? []).map((o) => (
+                    <option key={o.value} value={o.value}>
+                      {t(o.label)}
+                    </option>
+                  ))}
+                </select>
               </label>
             );
-          }
-          return (
-            <label key={spec.key} className="control-row">
-              {t(spec.label)}
-              <select
-                id={id}
-                value={String(valueOf(spec))}
-                onChange={(e) => write(spec.key, e.target.value)}
-              >
-                {(spec.options ?? []).map((o) => (
-                  <option key={o.value} value={o.value}>
-                    {t(o.label)}
-                  </option>
-                ))}
-              </select>
-            </label>
-          );
-        })}
-    </div>
+          })}
+      </div>
+    </section>
   );
 }
