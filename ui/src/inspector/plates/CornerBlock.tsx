@@ -74,7 +74,7 @@ export function CornerBlock({ node, source }: { node: NodeJson; source: JsonObje
         onGesture={gesture}
       />
       {(size > 0 || hasExceptions) && (
-        <div className="control-row">
+        <div className="control-row button-row">
           <span>{t('Una por una')}</span>
           <button type="button" aria-expanded={open} onClick={() => setOpen(!open)}>
             {open ? t('ocultar') : t('{n} esquinas', { n: listed.length })}

@@ -9,6 +9,7 @@ import { NumberControl } from '../NumberControl';
 import { CornerBlock } from './CornerBlock';
 import { FlexPanel } from './FlexPanel';
 import { thicknessOf } from './corners';
+import '../patterns/patterns.css';
 
 export function PlatePanels({ doc, node }: { doc: DocumentJson; node: NodeJson }) {
   const kind = node.source?.kind;
@@ -121,7 +122,7 @@ function PlatePanel({ doc, node }: { doc: DocumentJson; node: NodeJson }) {
         </dl>
       )}
       <CornerBlock node={node} source={source} />
-      <div className="control-row">
+      <div className="control-row button-row">
         <span>
           {t('Bordes activos')} {active}
         </span>
@@ -213,7 +214,7 @@ function FigureBlock({
   if (!figure.round) {
     return (
       <div className="figure-block" data-testid="figura">
-        <div className="control-row">
+        <div className="control-row button-row">
           <span>{t('Figura')}</span>
           <b>{t(figure.name)}</b>
         </div>
@@ -239,7 +240,7 @@ function FigureBlock({
       : t(kRoundNames[figure.kind] ?? 'Disco');
   return (
     <div className="figure-block" data-testid="figura">
-      <div className="control-row">
+      <div className="control-row button-row">
         <span>{t('Figura')}</span>
         <b>{name}</b>
       </div>
