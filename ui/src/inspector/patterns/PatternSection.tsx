@@ -184,9 +184,7 @@ function Repetition({ doc, node, p }: Props) {
               <button
                 key={label}
                 type="button"
-                onClick={() =>
-                  set({ mode: 'circular', angle: radians(deg), includeEnd: deg !== 360 })
-                }
+                onClick={() => set({ mode: 'circular', angle: radians(deg), includeEnd: true })}
               >
                 {t(label)}
               </button>
