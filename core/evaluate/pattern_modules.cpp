@@ -244,12 +244,14 @@ std::optional<PatternReadout> patternReadout(const Document& doc, std::string_vi
     out.minGap = traced->layout.minGap;
     out.overlaps = out.gap < out.minGap - 1e-6;
     out.placed = static_cast<int>(traced->layout.chords.size());
-  } else if (params.mode == "circular" && params.moduleArc) {
+  } else if (params.mode == "circular") {
     const bool fullTurn = std::abs(std::abs(params.angle) - 2 * 3.14159265358979323846) < 1e-8;
     const double divisions = std::max(1.0, params.includeEnd && !fullTurn ? whole - 1 : whole);
-    const ModuleArc& arc = *params.moduleArc;
-    out.radius = (arc.width + arc.gap) / (2 * std::tan(params.angle / (2 * divisions)));
     out.stepDegrees = params.angle / divisions * 180 / 3.14159265358979323846;
+    if (params.moduleArc) {
+      const ModuleArc& arc = *params.moduleArc;
+      out.radius = (arc.width + arc.gap) / (2 * std::tan(params.angle / (2 * divisions)));
+    }
   }
   return out;
 }

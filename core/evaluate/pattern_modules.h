@@ -50,7 +50,7 @@ struct PatternReadout {
   bool overlaps = false;  // the gap is below that need
   int requested = 0;
   int placed = 0;  // fewer than requested when they do not fit
-  // Arc modules: the radius of the arc and its angular step in degrees.
+  // Circular repetitions: the angular step in degrees; arc modules also the radius of the arc.
   std::optional<double> radius;
   std::optional<double> stepDegrees;
 };

@@ -8,8 +8,15 @@
 #include <vector>
 
 #include "evaluate/evaluation.h"
+#include "evaluate/node_parts.h"
+#include "evaluate/pattern_modules.h"
+#include "generators/flex.h"
 #include "joinery/holes.h"
 #include "kernel/bend_surface.h"
+#include "kernel/geometry_json.h"
+#include "kernel/perimeter.h"
+#include "kernel/sketch_figures.h"
+#include "kernel/sketch_json.h"
 #include "model/bundle.h"
 #include "model/catalogue.h"
 #include "model/materials.h"
@@ -225,6 +232,265 @@ Json drawFaces(std::vector<Face> faces) {
   return {{"faces", out}};
 }
 
+// --- Pattern read-outs -------------------------------------------------------------------------
+
+Json patternReadoutJson(const Document& doc, const std::string& id) {
+  std::optional<PatternReadout> readout = patternReadout(doc, id);
+  if (!readout) return nullptr;
+  Json out{{"guideGone", readout->guideGone}, {"gap", readout->gap},
+           {"minGap", readout->minGap},       {"overlaps", readout->overlaps},
+           {"requested", readout->requested}, {"placed", readout->placed}};
+  if (readout->radius && std::isfinite(*readout->radius)) out["radius"] = *readout->radius;
+  if (readout->stepDegrees && std::isfinite(*readout->stepDegrees)) {
+    out["stepDegrees"] = *readout->stepDegrees;
+  }
+  return out;
+}
+
+// The node's box along its own axes, and with `axesOf` also the extent of that box along the
+// axes of another node (a pattern measuring its original in its own space).
+Json moduleBoundsJson(const Document& doc, const std::string& id, const std::string& axesOf) {
+  ModuleBounds box = moduleBounds(doc, id);
+  if (!box.min) return {{"refusal", box.refusal}};
+  Json out{{"min", {{"x", box.min->x}, {"y", box.min->y}, {"z", box.min->z}}},
+           {"max", {{"x", box.max->x}, {"y", box.max->y}, {"z", box.max->z}}}};
+  if (!axesOf.empty() && doc->findNode(axesOf)) {
+    const Frame own = worldFrameOf(doc, id);
+    const Frame other = worldFrameOf(doc, axesOf);
+    double inf = std::numeric_limits<double>::infinity();
+    Vec3 lo{inf, inf, inf}, hi{-inf, -inf, -inf};
+    for (double x : {box.min->x, box.max->x}) {
+      for (double y : {box.min->y, box.max->y}) {
+        for (double z : {box.min->z, box.max->z}) {
+          const LocalPoint l = worldToFrame(other, frameToWorld(own, Vec2{x, y}, z));
+          lo = Vec3{std::min(lo.x, l.x), std::min(lo.y, l.y), std::min(lo.z, l.depth)};
+          hi = Vec3{std::max(hi.x, l.x), std::max(hi.y, l.y), std::max(hi.z, l.depth)};
+        }
+      }
+    }
+    out["extent"] = {{"x", hi.x - lo.x}, {"y", hi.y - lo.y}, {"z", hi.z - lo.z}};
+  }
+  return out;
+}
+
+// --- Living-hinge read-outs ---------------------------------------------------------------------
+
+// The surface and hinge read-outs of a flex node in its material: each left out when it cannot
+// be computed, the generator's warnings for its parameters.
+Json flexReadoutJson(const Document& doc, const std::string& id) {
+  const NodePtr* node = doc->findNode(id);
+  if (!node || (*node)->sourceKind() != "flex") return nullptr;
+  const Json* stored = member(*(*node)->source(), "params");
+  const Json params = stored ? *stored : Json::object();
+  const MaterialInfo material = readMaterial(materialOf(doc, **node));
+  Json out{{"warnings", Json::array()}};
+  try {
+    // The pattern as the generator reads it: what the panel shows for numbers left unset.
+    const HingePattern p = hingePatternFromJson(member(params, "pattern"));
+    out["pattern"] = {{"family", p.family},       {"pitch", p.pitch},
+                      {"bridge", p.bridge},       {"slits", p.slits},
+                      {"margin", p.margin},       {"cutWidth", p.cutWidth},
+                      {"amplitude", p.amplitude}, {"wavelength", p.wavelength}};
+    for (const std::string& w : flexWarnings(params, material)) out["warnings"].push_back(w);
+  } catch (const std::exception&) {
+  }
+  FlexSetup setup;
+  try {
+    setup = readFlexSetup(params, material);
+    if (checkSurface(setup.bend)) return out;
+  } catch (const std::exception&) {
+    return out;
+  }
+  const BendSpec& bend = setup.bend;
+  const double length = developedLength(bend);
+  out["developed"] = length;
+  out["width"] = bend.width;
+  out["neutral"] = bend.neutral();
+  if (bend.surface.kind == "cylinder") {
+    out["outerRadius"] = bend.surface.radius + bend.thickness;
+  } else if (bend.surface.kind == "cone") {
+    out["outerRadius"] = std::min(bend.surface.radius0, bend.surface.radius1) + bend.thickness;
+  }
+  if (setup.solid) return out;
+  try {
+    const HingePanel panel{length, bend.width};
+    const PatternMetrics metrics = patternMetrics(panel, setup.pattern);
+    Json hinge{{"columns", metrics.columns},
+               {"pitch", metrics.actualPitch},
+               {"slits", metrics.slits},
+               {"cutMetres", metrics.slitLength / 1000}};
+    const std::string& family = setup.pattern.family;
+    const bool closed = family == "rombo" || family == "elipse";
+    hinge["ligament"] = metrics.minLigament - (closed ? 0 : material.kerf);
+    const double radius = bendRadiusEstimate(panel, setup.pattern, material);
+    if (std::isfinite(radius)) hinge["minRadius"] = radius;
+    if (setup.curvesOnly) hinge["zones"] = layFlexCuts(setup, material).zones;
+    out["hinge"] = hinge;
+  } catch (const std::exception&) {
+  }
+  return out;
+}
+
+// --- Corners and figures of plates and sketches ------------------------------------------------
+
+// The outline of a polygon or sketch source before its corners are treated, normalised; the
+// largest piece when a sketch traces into several.
+std::optional<Region> baseRegion(const Json& source) {
+  const Json* kind = member(source, "kind");
+  if (!kind || !kind->is_string()) return std::nullopt;
+  std::vector<Region> regions;
+  if (*kind == "polygon") {
+    const Json* outer = member(source, "outer");
+    if (!outer) return std::nullopt;
+    Region region{pointsFromJson(*outer), {}};
+    if (const Json* holes = member(source, "holes"); holes && holes->is_array()) {
+      for (const Json& h : *holes) region.holes.push_back(pointsFromJson(h));
+    }
+    regions.push_back(std::move(region));
+  } else if (*kind == "sketch") {
+    regions = traceSketchSource(source, numberOr(member(source, "tolerance"), 0.05)).regions;
+  }
+  std::optional<Region> best;
+  double bestArea = 0;
+  for (Region& r : regions) {
+    if (r.outer.size() < 3) continue;
+    const double area = std::abs(signedArea(r.outer));
+    if (!best || area > bestArea) best = normalizeRegion(r), bestArea = area;
+  }
+  return best;
+}
+
+// Every corner of the outer ring with where it sits, whether it is convex and the largest size
+// it takes with the neighbours as the corner record asks; how many corners stay sharp.
+Json cornerInfoJson(const Json& source) {
+  std::optional<Region> region;
+  try {
+    region = baseRegion(source);
+  } catch (const VarkelError&) {
+    return nullptr;
+  }
+  if (!region) return nullptr;
+  const Json* record = member(source, "corner");
+  CornerSpec spec;
+  if (record && record->is_object()) spec = cornerSpecFromJson(*record);
+  const Ring& ring = region->outer;
+  const std::vector<double> params = vertexParameters(ring);
+  const double perimeter = ringPerimeter(ring);
+  std::vector<double> sizes(ring.size(), spec.size);
+  if (spec.except) {
+    for (const CornerException& e : *spec.except) {
+      size_t best = 0;
+      for (size_t v = 1; v < params.size(); ++v) {
+        if (circularDistance(e.at, params[v]) < circularDistance(e.at, params[best])) best = v;
+      }
+      if (best < sizes.size() && circularDistance(e.at, params[best]) * perimeter <= 2) {
+        sizes[best] = e.size;
+      }
+    }
+  }
+  const std::vector<double> radii = cornerRadiusLimits(ring, [&](int i) { return sizes[i]; });
+  const int n = static_cast<int>(ring.size());
+  Json corners = Json::array();
+  int convex = 0;
+  for (const CornerInfo& c : analyseCorners(ring)) {
+    if (!c.isCorner) continue;
+    const bool left = isLeftTurn(ring, c.index);
+    convex += left ? 1 : 0;
+    const Vec2 p = ring[c.index];
+    const double back = length2(sub2(p, ring[(c.index + n - 1) % n]));
+    const double fwd = length2(sub2(ring[(c.index + 1) % n], p));
+    corners.push_back({{"index", c.index},
+                       {"at", params[c.index]},
+                       {"convex", left},
+                       {"bevel", std::min(back, fwd) / 2},
+                       {"radius", radii[c.index]}});
+  }
+  int sharp = 0;
+  if (spec.size > 0 || (spec.except && !spec.except->empty())) {
+    sharp = applyCornersToRegion(region->outer, region->holes, spec).skipped;
+  }
+  return {{"corners", corners}, {"convex", convex}, {"sharp", sharp}};
+}
+
+// The straight stretches of a plate's outline, as it is cut, long enough to take a joint.
+Json straightSpansJson(const Json& source, double thickness) {
+  std::optional<Region> region;
+  try {
+    region = baseRegion(source);
+  } catch (const VarkelError&) {
+    return Json::array();
+  }
+  Json out = Json::array();
+  if (!region) return out;
+  if (const Json* corner = member(source, "corner"); corner && corner->is_object()) {
+    region = applyCornerTreatment(*region, *corner);
+  }
+  StraightRunOptions options;
+  options.minLength = std::max(3 * thickness, 8.0);
+  for (const Span& s : straightRuns(region->outer, options)) {
+    out.push_back({{"from", s.from}, {"to", s.to}});
+  }
+  return out;
+}
+
+Json sketchFigureJson(const Json& source) {
+  try {
+    const Json* stored = member(source, "sketch");
+    if (!stored) return nullptr;
+    const Sketch sketch = sketchFromJson(*stored);
+    const Json* storedOps = member(source, "ops");
+    const std::vector<SketchOp> ops = sketchOpsFromJson(storedOps ? *storedOps : Json(nullptr));
+    if (ops.empty()) {
+      if (std::optional<StraightFigure> f = recognizeStraightFigure(sketch)) {
+        FigureLabels labels = straightFigureLabels(*f);
+        Json sizes = Json::array({Json{{"key", "a"}, {"label", labels.a}, {"value", f->a}},
+                                  Json{{"key", "b"}, {"label", labels.b}, {"value", f->b}}});
+        if (labels.c)
+          sizes.push_back({{"key", "c"}, {"label", *labels.c}, {"value", f->c.value_or(1)}});
+        return {{"round", false}, {"kind", f->kind}, {"name", labels.name}, {"sizes", sizes}};
+      }
+    }
+    if (std::optional<RoundFigure> f = recognizeRoundFigure(sketch, ops)) {
+      Json out{{"round", true}, {"kind", f->kind}, {"r", f->r}, {"points", f->points}};
+      if (f->inner) out["inner"] = *f->inner;
+      return out;
+    }
+  } catch (const VarkelError&) {
+  }
+  return nullptr;
+}
+
+// The source with its figure rebuilt at new sizes; the error of the builder when it cannot be.
+Json rebuildFigure(const Json& source, const Json& sizes) {
+  const Sketch sketch = sketchFromJson(argument(source, "sketch"));
+  const Json* storedOps = member(source, "ops");
+  const std::vector<SketchOp> ops = sketchOpsFromJson(storedOps ? *storedOps : Json(nullptr));
+  Json out = source;
+  if (std::optional<StraightFigure> f =
+          ops.empty() ? recognizeStraightFigure(sketch) : std::nullopt) {
+    f->a = numberOr(member(sizes, "a"), f->a);
+    f->b = numberOr(member(sizes, "b"), f->b);
+    if (f->c) f->c = numberOr(member(sizes, "c"), *f->c);
+    out["sketch"] = toJson(rebuildStraightFigure(*f, sketch));
+    return out;
+  }
+  std::optional<RoundFigure> round = recognizeRoundFigure(sketch, ops);
+  if (!round) throw DocumentError("el boceto ya no es una figura conocida");
+  round->r = numberOr(member(sizes, "r"), round->r);
+  round->points = numberOr(member(sizes, "points"), round->points);
+  if (round->inner) round->inner = numberOr(member(sizes, "inner"), *round->inner);
+  SketchShape shape = rebuildRoundFigure(*round);
+  out["sketch"] = toJson(shape.sketch);
+  if (shape.ops.empty()) {
+    out.erase("ops");
+  } else {
+    Json list = Json::array();
+    for (const SketchOp& op : shape.ops) list.push_back(toJson(op));
+    out["ops"] = list;
+  }
+  return out;
+}
+
 }  // namespace
 
 Json previewPicture(const Json* source, const Json* bundle, const Json& material, const Json& fit) {
@@ -273,6 +539,14 @@ Json runPageQuery(std::string_view op, const Json& args) {
   }
   if (op == "form") return formJson(argument(args, "source"));
   if (op == "writeForm") return writeForm(argument(args, "source"), argument(args, "values"));
+  if (op == "cornerInfo") return cornerInfoJson(argument(args, "source"));
+  if (op == "straightSpans") {
+    const Json& t = argument(args, "thickness");
+    return straightSpansJson(argument(args, "source"), t.is_number() ? t.get<double>() : 3);
+  }
+  if (op == "sketchFigure") return sketchFigureJson(argument(args, "source"));
+  if (op == "rebuildFigure")
+    return rebuildFigure(argument(args, "source"), argument(args, "sizes"));
   if (op == "bundleCounts") {
     BundleCounts counts = bundleCounts(argument(args, "bundle"));
     return {{"nodes", counts.nodes}, {"joints", counts.joints}};
@@ -309,6 +583,24 @@ Json runPageQuery(std::string_view op, const Json& args) {
 }
 
 Json runDocumentQuery(const Document& doc, std::string_view op, const Json& args) {
+  if (op == "patternReadout") return patternReadoutJson(doc, textArgument(args, "id"));
+  if (op == "moduleBounds") {
+    const Json* axes = optionalArgument(args, "axesOf");
+    return moduleBoundsJson(doc, textArgument(args, "id"),
+                            axes && axes->is_string() ? axes->get<std::string>() : "");
+  }
+  if (op == "flexReadout") return flexReadoutJson(doc, textArgument(args, "id"));
+  if (op == "pathCandidates") {
+    const Json* exclude = optionalArgument(args, "excludeId");
+    const Json* keep = optionalArgument(args, "keepId");
+    Json out = Json::array();
+    for (const PathCandidate& c :
+         pathCandidates(doc, exclude && exclude->is_string() ? exclude->get<std::string>() : "",
+                        keep && keep->is_string() ? keep->get<std::string>() : "")) {
+      out.push_back({{"id", c.id}, {"figure", c.figure}, {"label", c.label}});
+    }
+    return out;
+  }
   if (op == "extractBundle") {
     std::string id = textArgument(args, "id");
     std::optional<std::string> name;

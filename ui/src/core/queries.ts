@@ -53,6 +53,91 @@ export interface Preview {
   faces: { d: string; shade: number }[];
 }
 
+/** What the pattern panels read out about a pattern node. */
+export interface PatternReadout {
+  guideGone: boolean;
+  gap: number;
+  minGap: number;
+  overlaps: boolean;
+  requested: number;
+  placed: number;
+  radius?: number;
+  stepDegrees?: number;
+}
+
+export interface XYZ {
+  x: number;
+  y: number;
+  z: number;
+}
+
+export type ModuleBounds = { min: XYZ; max: XYZ; extent?: XYZ } | { refusal: string };
+
+export interface PathCandidate {
+  id: string;
+  figure: number;
+  label: string;
+}
+
+/** A corner of a plate's outer ring: where it sits and the largest bevel and radius it takes. */
+export interface CornerRow {
+  index: number;
+  at: number;
+  convex: boolean;
+  bevel: number;
+  radius: number;
+}
+
+export interface CornerInfo {
+  corners: CornerRow[];
+  convex: number;
+  sharp: number;
+}
+
+export type SketchFigure =
+  | {
+      round: false;
+      kind: string;
+      name: string;
+      sizes: { key: 'a' | 'b' | 'c'; label: string; value: number }[];
+    }
+  | {
+      round: true;
+      kind: 'disc' | 'ring' | 'half' | 'poly';
+      r: number;
+      points: number;
+      inner?: number;
+    };
+
+/** The surface and hinge read-outs of a living-hinge panel; what cannot be computed is left out. */
+export interface FlexReadout {
+  warnings: string[];
+  /** The pattern as the generator reads it, presets filled in. */
+  pattern?: {
+    family: string;
+    pitch: number;
+    bridge: number;
+    slits: number;
+    margin: number;
+    cutWidth: number;
+    amplitude: number;
+    wavelength: number;
+  };
+  developed?: number;
+  width?: number;
+  neutral?: number;
+  outerRadius?: number;
+  hinge?: {
+    columns: number;
+    pitch: number;
+    slits: number;
+    cutMetres: number;
+    ligament: number;
+    minRadius?: number;
+    zones?: number;
+  };
+}
+
 export interface QueryArgs {
   catalogue: Record<string, never>;
   materialPresets: Record<string, never>;
@@ -74,6 +159,14 @@ export interface QueryArgs {
   extractBundle: { id: string; name?: string; metadata?: Bundle['metadata'] };
   generatorReadouts: { id: string };
   checkSource: { id: string; source: JsonObject };
+  patternReadout: { id: string };
+  moduleBounds: { id: string; axesOf?: string };
+  pathCandidates: { excludeId?: string; keepId?: string };
+  cornerInfo: { source: JsonObject };
+  sketchFigure: { source: JsonObject };
+  straightSpans: { source: JsonObject; thickness: number };
+  flexReadout: { id: string };
+  rebuildFigure: { source: JsonObject; sizes: Record<string, number> };
 }
 
 export interface QueryResults {
@@ -92,6 +185,14 @@ export interface QueryResults {
   extractBundle: Bundle;
   generatorReadouts: GeneratorReadouts;
   checkSource: { message: string | null };
+  patternReadout: PatternReadout | null;
+  moduleBounds: ModuleBounds;
+  pathCandidates: PathCandidate[];
+  cornerInfo: CornerInfo | null;
+  sketchFigure: SketchFigure | null;
+  straightSpans: { from: number; to: number }[];
+  flexReadout: FlexReadout | null;
+  rebuildFigure: JsonObject;
 }
 
 /** What a generator panel shows beside its controls, as the generator computes it. */

@@ -9,6 +9,8 @@ import { HolesSection } from './HolesSection';
 import { MaterialSection } from './MaterialSection';
 import { MotionSection } from './MotionSection';
 import { NodeSection } from './NodeSection';
+import { PatternSection } from './patterns/PatternSection';
+import { PlatePanels } from './plates/PlatePanels';
 import { SchemaSection } from './SchemaSection';
 
 export function Inspector() {
@@ -27,11 +29,13 @@ export function Inspector() {
   }
   return (
     <div className="inspector" data-testid="inspector" data-form="completo">
+      {node && <PatternSection key={`p-${node.id}`} doc={doc} node={node} />}
       {node && <NodeSection key={node.id} doc={doc} node={node} />}
       {node?.kind === 'shape' && <MaterialSection doc={doc} node={node} />}
       {node && node.id !== doc.rootId && <MotionSection key={`m-${node.id}`} node={node} />}
       {node?.source && <SchemaSection node={node} />}
       {node && <GeneratorPanel doc={doc} node={node} />}
+      {node?.source && <PlatePanels key={`g-${node.id}`} doc={doc} node={node} />}
       <FabricationSection />
       {node && <CrossingsSection doc={doc} />}
       {node && <HolesSection doc={doc} node={node} />}

@@ -5,6 +5,7 @@ import { useTranslate } from '../i18n';
 import { useDocument, useEvaluation, useShell, useStores, useView } from '../state/storesContext';
 import type { Gizmo } from '../state/viewStore';
 import { crossingDiagnosis, isolate } from './editCommands';
+import { ModuleButtons } from '../inspector/patterns/ModuleButtons';
 import { kNotYet } from './Menus';
 import type { WorkspaceCommands } from './useWorkspaceCommands';
 
@@ -102,12 +103,7 @@ export function AssemblyToolbar({ commands }: { commands: WorkspaceCommands }) {
       >
         {t('Repetir')}
       </button>
-      <button type="button" disabled title={t(kNotYet)}>
-        {t('Módulo en arco')}
-      </button>
-      <button type="button" disabled title={t(kNotYet)}>
-        {t('Módulo en trazo')}
-      </button>
+      <ModuleButtons />
       {nodeSelected && (
         <span className="quick-selection">
           <b>{selectedName}</b>

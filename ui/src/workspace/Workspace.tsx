@@ -23,6 +23,7 @@ import { tourPending } from './shellStore';
 import { AssemblyToolbar } from './Toolbar';
 import { LayoutToolbar } from '../layout/LayoutToolbar';
 import { CrossingPanel } from '../inspector/CrossingPanel';
+import { FloatingPatternPanels } from '../inspector/patterns/FloatingPatternPanels';
 import { Tour } from './Tour';
 import { useWorkspaceCommands } from './useWorkspaceCommands';
 import { browserStorage } from '../state/storage';
@@ -150,6 +151,7 @@ function AssemblyPane({ shown }: { shown: boolean }) {
         />
       </Suspense>
       {shown && <CrossingPanel />}
+      {shown && <FloatingPatternPanels />}
       {empty && <div className="empty-note">{t('El modelo está vacío.')}</div>}
     </div>
   );

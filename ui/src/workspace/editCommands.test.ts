@@ -191,10 +191,10 @@ describe.skipIf(nodeCoreMissing !== null)(`editing commands ${nodeCoreMissing ??
     expect(doc.nodes[group]!.children).toContain(pattern.id);
     expect(pattern.source).toMatchObject({
       kind: 'pattern',
-      of: a,
-      mode: 'linear',
-      count: 3,
-      step: { x: 40, y: 0, z: 0 },
+      params: { of: a, mode: 'linear', count: 3, step: { x: 40, y: 0, z: 0 } },
     });
+    // The original and its two copies are all parts of the evaluated model.
+    const parts = s.stores.session.evaluate([], false).assembly?.parts ?? [];
+    expect(parts).toHaveLength(3);
   });
 });

@@ -135,13 +135,15 @@ export function repeat(
   const name = doc.nodes[selected]!.name || 'Pieza';
   const source: JsonObject = {
     kind: 'pattern',
-    of: selected,
-    mode: 'linear',
-    count: 3,
-    step: { x: step, y: 0, z: 0 },
-    axis: 'z',
-    center: { x: 0, y: 0, z: 0 },
-    angle: 2 * Math.PI,
+    params: {
+      of: selected,
+      mode: 'linear',
+      count: 3,
+      step: { x: step, y: 0, z: 0 },
+      axis: 'z',
+      center: { x: 0, y: 0, z: 0 },
+      angle: 2 * Math.PI,
+    },
   };
   const outcome = documents.apply('addNode', {
     parentId: parent,
