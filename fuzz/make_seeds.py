@@ -140,7 +140,9 @@ COMMAND_ARGS = {
 # carries what every one of them reads.
 QUERIES = ["catalogue", "materialPresets", "screwCatalogue", "holeSizeText", "makeSource", "form",
            "writeForm", "bundleCounts", "partFile", "parsePartFile", "parseLibrary",
-           "serializeLibrary", "preview", "extractBundle", "sheetFile", "sheetPdf", "nest"]
+           "serializeLibrary", "preview", "extractBundle", "sheetFile", "sheetPdf", "nest",
+           "cornerInfo", "straightSpans", "sketchFigure", "rebuildFigure", "patternReadout",
+           "moduleBounds", "pathCandidates", "flexReadout", "generatorReadouts", "checkSource"]
 SQUARE = [{"x": 5, "y": 5}, {"x": 45, "y": 5}, {"x": 45, "y": 35}, {"x": 5, "y": 35}]
 QUERY_ARGS = {
     "id": "s2", "name": "Base", "entry": "caja", "d": 5, "nowMs": 0,
@@ -153,6 +155,8 @@ QUERY_ARGS = {
                          "cut": [{"outer": SQUARE, "holes": []}],
                          "openCuts": [[{"x": 10, "y": 10}, {"x": 20, "y": 20}]]}]},
     "mode": "maximum", "allowRotate": True, "gap": 4,
+    "thickness": 3, "sizes": {"base": 50, "altura": 40}, "axesOf": "s2", "excludeId": "s2",
+    "keepId": "s3",
 }
 
 

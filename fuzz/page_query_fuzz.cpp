@@ -17,23 +17,25 @@
 namespace {
 
 // The questions of the page's query table, then the layout view's requests.
-const std::vector<std::string> kAsked = {"catalogue",
-                                         "materialPresets",
-                                         "screwCatalogue",
-                                         "holeSizeText",
-                                         "makeSource",
-                                         "form",
-                                         "writeForm",
-                                         "bundleCounts",
-                                         "partFile",
-                                         "parsePartFile",
-                                         "parseLibrary",
-                                         "serializeLibrary",
-                                         "preview",
-                                         "extractBundle",
-                                         "sheetFile",
-                                         "sheetPdf",
-                                         "nest"};
+const std::vector<std::string> kAsked = {"catalogue",      "materialPresets",
+                                         "screwCatalogue", "holeSizeText",
+                                         "makeSource",     "form",
+                                         "writeForm",      "bundleCounts",
+                                         "partFile",       "parsePartFile",
+                                         "parseLibrary",   "serializeLibrary",
+                                         "preview",        "extractBundle",
+                                         "sheetFile",      "sheetPdf",
+                                         "nest",           "cornerInfo",
+                                         "straightSpans",  "sketchFigure",
+                                         "rebuildFigure",  "patternReadout",
+                                         "moduleBounds",   "pathCandidates",
+                                         "flexReadout",    "generatorReadouts",
+                                         "checkSource"};
+
+// The questions about the open model, asked through the session.
+const std::vector<std::string> kAboutTheModel = {
+    "extractBundle", "patternReadout",    "moduleBounds", "pathCandidates",
+    "flexReadout",   "generatorReadouts", "checkSource"};
 
 // A search that is over as soon as it reports: the fuzzer wants the readers, not the nester's
 // budget.
@@ -42,7 +44,7 @@ const varkel::NestingControl kStopAtOnce{[] { return 0.0; },
 
 void ask(varkel::PageSession& session, varkel::PageEvaluator& evaluator, const std::string& op,
          const varkel::Json& args) {
-  if (op == "extractBundle") {
+  if (std::find(kAboutTheModel.begin(), kAboutTheModel.end(), op) != kAboutTheModel.end()) {
     (void)session.query(op, args);
   } else if (op == "sheetFile") {
     (void)varkel::sheetFileJson(args);
