@@ -101,9 +101,15 @@ TEST(GeneratorReadouts, HouseRoofPivotHoleAndFlexBoxWarnings) {
 
   EXPECT_THROW(runDocumentQuery(m.doc, "generatorReadouts", {{"id", m.doc->rootId()}}),
                DocumentError);
-  // A kind no generator builds yet says so.
+  // The calibration strip is built; a plate is no generator's.
   std::string strip = m.add(makeShapeNode("Tira", generatorSource("calibration")));
-  EXPECT_EQ(runDocumentQuery(m.doc, "generatorReadouts", {{"id", strip}})["built"], false);
+  EXPECT_EQ(runDocumentQuery(m.doc, "generatorReadouts", {{"id", strip}})["built"], true);
+  std::string plate = m.add(makeShapeNode(
+      "Placa", Json{{"kind", "polygon"},
+                    {"outer", Json::array({Json{{"x", 0}, {"y", 0}}, Json{{"x", 9}, {"y", 0}},
+                                           Json{{"x", 9}, {"y", 9}}})},
+                    {"holes", Json::array()}}));
+  EXPECT_EQ(runDocumentQuery(m.doc, "generatorReadouts", {{"id", plate}})["built"], false);
 }
 
 TEST(GeneratorReadouts, ACheckedChangeGivesTheGeneratorsMessageAndChangesNothing) {
