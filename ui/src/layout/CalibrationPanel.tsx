@@ -40,9 +40,9 @@ export function CalibrationPanel() {
       documents.beginGesture('calibrar');
       try {
         if (change.kerf !== undefined)
-          documents.apply('setMaterial', { patch: { kerf: change.kerf } });
+          documents.apply('setMaterial', { patch: { kerf: change.kerf } }, 'calibrar');
         if (change.clearance !== undefined) {
-          documents.apply('setFit', { patch: { clearance: change.clearance } });
+          documents.apply('setFit', { patch: { clearance: change.clearance } }, 'calibrar');
         }
       } finally {
         documents.endGesture();
