@@ -65,7 +65,7 @@ export function CalibrationPanel() {
       >
         {t('Cortá la tira, medí y elegí la ranura que encaja.')}
       </p>
-      <label className="control-row">
+      <label className="control-row with-unit">
         <span>{t('Largo medido')}</span>
         <input
           type="text"
