@@ -5,8 +5,9 @@ import type { DocumentJson, NodeJson } from '../../core/types';
 import { useTranslate } from '../../i18n';
 import { useDocument, useStores, useView } from '../../state/storesContext';
 import { NumberControl } from '../NumberControl';
+import { ModuleRows } from './ModuleRows';
 import { clamp, readDraft } from '../numbers';
-import { applyParams, gestureOf, plateSize, useExtentIn, usePatternReadout } from './patternEdits';
+import { applyParams, gestureOf, useExtentIn, usePatternReadout } from './patternEdits';
 import {
   flipSense,
   kAxes,
@@ -202,63 +203,12 @@ function TracePanel({ doc, node, p }: Props) {
   const guide = trace ? (doc.nodes[trace.guide]?.name ?? '') : '';
   const set = (patch: Partial<PatternParams>, key: string) =>
     applyParams(stores, node, patch, `${key}:${node.id}`);
-  const plate = trace?.plate ? plateSize(doc, p) : null;
-  const resize = (width: number, height: number) =>
-    stores.documentStore
-      .getState()
-      .apply('resizePathPlates', { id: node.id, width, height }, `trace-plate:${node.id}`);
   return (
     <div className="pattern-float" data-testid="panel-trazo">
       <div className="pattern-float-title">
         <b>{guide}</b>
       </div>
-      <NumberControl
-        label="Cantidad"
-        value={Math.floor(p.count)}
-        min={1}
-        max={200}
-        step={1}
-        unit=""
-        onChange={(v) => set({ count: Math.round(v) }, 'pc')}
-        onGesture={gestureOf(stores, `pc:${node.id}`)}
-      />
-      {plate ? (
-        <>
-          <NumberControl
-            label="Ancho"
-            value={plate.width}
-            min={1}
-            max={600}
-            step={0.5}
-            decimals={1}
-            onChange={(v) => resize(v, plate.height)}
-            onGesture={gestureOf(stores, `trace-plate:${node.id}`)}
-          />
-          <NumberControl
-            label="Alto"
-            value={plate.height}
-            min={1}
-            max={600}
-            step={0.5}
-            decimals={1}
-            onChange={(v) => resize(plate.width, v)}
-            onGesture={gestureOf(stores, `trace-plate:${node.id}`)}
-          />
-        </>
-      ) : (
-        trace && (
-          <NumberControl
-            label="Ancho de referencia del módulo"
-            value={trace.width}
-            min={1}
-            max={600}
-            step={0.5}
-            decimals={1}
-            onChange={(v) => set({ moduleTrace: { ...trace, width: v } }, 'trace-width')}
-            onGesture={gestureOf(stores, `trace-width:${node.id}`)}
-          />
-        )
-      )}
+      <ModuleRows doc={doc} node={node} p={p} countLabel="Cantidad" max={600} widthStep={0.5} />
       {trace && (
         <div className="control-row">
           <span>{t('Dar vuelta')}</span>

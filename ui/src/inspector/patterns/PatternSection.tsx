@@ -4,7 +4,8 @@ import type { DocumentJson, NodeJson } from '../../core/types';
 import { useTranslate } from '../../i18n';
 import { useStores } from '../../state/storesContext';
 import { NumberControl } from '../NumberControl';
-import { applyParams, gestureOf, plateSize, usePatternReadout } from './patternEdits';
+import { ModuleRows } from './ModuleRows';
+import { applyParams, gestureOf, usePatternReadout } from './patternEdits';
 import {
   angularLines,
   copiesLine,
@@ -49,18 +50,10 @@ interface Props {
 
 function PathModule({ doc, node, p }: Props) {
   const t = useTranslate();
-  const stores = useStores();
   const readout = usePatternReadout(doc, node.id);
   const trace = p.moduleTrace;
   const original = doc.nodes[p.of]?.name ?? '';
   const guide = trace ? (doc.nodes[trace.guide]?.name ?? '') : '';
-  const set = (patch: Partial<PatternParams>, key: string) =>
-    applyParams(stores, node, patch, `${key}:${node.id}`);
-  const plate = trace?.plate ? plateSize(doc, p) : null;
-  const resize = (width: number, height: number) =>
-    stores.documentStore
-      .getState()
-      .apply('resizePathPlates', { id: node.id, width, height }, `trace-plate:${node.id}`);
   return (
     <>
       <h3>{t('Módulo en trazo')}</h3>
@@ -68,54 +61,15 @@ function PathModule({ doc, node, p }: Props) {
         {t('Repite')} <b>{original}</b> {t('sobre')} <b>{guide}</b>
         {t('. El original es el módulo 1: editándolo cambian todos.')}
       </p>
-      <NumberControl
-        id="pc"
-        label="Total"
-        value={Math.floor(p.count)}
-        min={1}
-        max={200}
-        step={1}
-        unit=""
-        onChange={(v) => set({ count: Math.round(v) }, 'pc')}
-        onGesture={gestureOf(stores, `pc:${node.id}`)}
+      <ModuleRows
+        doc={doc}
+        node={node}
+        p={p}
+        countLabel="Total"
+        countId="pc"
+        max={2000}
+        widthStep={0.1}
       />
-      {plate ? (
-        <>
-          <NumberControl
-            label="Ancho"
-            value={plate.width}
-            min={1}
-            max={2000}
-            step={0.5}
-            decimals={1}
-            onChange={(v) => resize(v, plate.height)}
-            onGesture={gestureOf(stores, `trace-plate:${node.id}`)}
-          />
-          <NumberControl
-            label="Alto"
-            value={plate.height}
-            min={1}
-            max={2000}
-            step={0.5}
-            decimals={1}
-            onChange={(v) => resize(plate.width, v)}
-            onGesture={gestureOf(stores, `trace-plate:${node.id}`)}
-          />
-        </>
-      ) : (
-        trace && (
-          <NumberControl
-            label="Ancho de referencia del módulo"
-            value={trace.width}
-            min={1}
-            max={2000}
-            step={0.1}
-            decimals={1}
-            onChange={(v) => set({ moduleTrace: { ...trace, width: v } }, 'trace-width')}
-            onGesture={gestureOf(stores, `trace-width:${node.id}`)}
-          />
-        )
-      )}
       {readout && !readout.guideGone && (
         <p className="note" data-testid="separacion">
           {t('Separación calculada:')} {readout.gap.toFixed(2)} mm
