@@ -5,9 +5,9 @@ import { act, cleanup, fireEvent, render, screen } from '@testing-library/react'
 import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { VarkelCore } from '../core/core';
 import { loadNodeCore, nodeCoreMissing } from '../core/testing';
-import { createStores, type Stores } from '../state/stores';
+import type { Stores } from '../state/stores';
+import { testStores } from '../testing/stores';
 import { StoresProvider } from '../state/storesContext';
-import { MemoryStorage } from '../testing/storage';
 import { Inspector } from './Inspector';
 
 afterEach(cleanup);
@@ -22,15 +22,7 @@ describe.skipIf(nodeCoreMissing !== null)(
       core = await loadNodeCore();
     });
 
-    const make = (): Stores => {
-      const storage = new MemoryStorage();
-      return createStores(core, {
-        storage: () => storage,
-        root: null,
-        createWorker: () => null,
-        autosaveDelayMs: 1e9,
-      });
-    };
+    const make = (): Stores => testStores(core);
 
     const insert = (stores: Stores, entry: string, name: string) => {
       const documents = stores.documentStore.getState();

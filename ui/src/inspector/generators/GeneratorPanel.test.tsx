@@ -6,9 +6,9 @@ import { afterEach, beforeAll, describe, expect, it } from 'vitest';
 import type { VarkelCore } from '../../core/core';
 import type { JsonObject } from '../../core/types';
 import { loadNodeCore, nodeCoreMissing } from '../../core/testing';
-import { createStores, type Stores } from '../../state/stores';
+import type { Stores } from '../../state/stores';
+import { testStores } from '../../testing/stores';
 import { StoresProvider } from '../../state/storesContext';
-import { MemoryStorage } from '../../testing/storage';
 import { Inspector } from '../Inspector';
 
 afterEach(cleanup);
@@ -22,15 +22,7 @@ describe.skipIf(nodeCoreMissing !== null)(
       core = await loadNodeCore();
     });
 
-    const make = (): Stores => {
-      const storage = new MemoryStorage();
-      return createStores(core, {
-        storage: () => storage,
-        root: null,
-        createWorker: () => null,
-        autosaveDelayMs: 1e9,
-      });
-    };
+    const make = (): Stores => testStores(core);
 
     const add = (stores: Stores, name: string, source: JsonObject) => {
       const documents = stores.documentStore.getState();
