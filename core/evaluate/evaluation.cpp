@@ -30,6 +30,10 @@ namespace varkel {
 
 namespace {
 
+// Guide curves are drawn this far above their sketch plane, so the plane's own faces never hide
+// them.
+constexpr double kGuideLift = 0.2;
+
 std::string fitPiece(const Json* fit) {
   auto part = [&](const char* key) {
     const Json* v = fit ? member(*fit, key) : nullptr;
@@ -146,6 +150,7 @@ class Walk {
   std::vector<FlatPartPtr> parts;
   std::unordered_set<const FlatPart*> voidParts;
   std::vector<Json> copiedHoles, copiedJoints;
+  std::vector<std::vector<Vec3>> guides;
 
  private:
   const Document& doc_;
@@ -208,6 +213,11 @@ class Walk {
       expandPattern(v, frame, path);
       return;
     }
+    if (options_.guides && v.suffix.empty() && node.sourceKind() == "sketch") {
+      for (const SketchFigure& f : sketchFigures(node)) {
+        if (!f.sketch.closed) addGuide(figureInWorld(node, f.sketch, frame, kGuideLift));
+      }
+    }
     addNodeParts(v, frame, path);
   }
 
@@ -236,7 +246,10 @@ class Walk {
     PatternCopies copies;
     if (pathPatterns_.count(pattern.id())) {
       auto [laid, fresh] = laidPaths_.try_emplace(pattern.id());
-      if (fresh) laid->second = patternCopies(doc_, pattern, frame, worldFrames());
+      if (fresh) {
+        laid->second = patternCopies(doc_, pattern, frame, worldFrames());
+        if (options_.guides) addPathGuide(pattern);
+      }
       copies = laid->second;
     } else {
       copies = patternCopies(doc_, pattern, frame, worldFrames());
@@ -290,6 +303,24 @@ class Walk {
       at->second = recordsOwnedBy(doc_, set);
     }
     return at->second;
+  }
+
+  void addGuide(std::vector<Vec3> curve) {
+    if (curve.size() >= 2) guides.push_back(std::move(curve));
+  }
+
+  // The curve a path pattern lays its modules along, where its guide node lies.
+  void addPathGuide(const Node& pattern) {
+    const Json* params = member(*pattern.source(), "params");
+    const PatternParams read = readPatternParams(params ? *params : Json::object());
+    if (!read.moduleTrace) return;
+    const NodePtr* guide = doc_->findNode(read.moduleTrace->guide);
+    if (!guide) return;
+    for (const SketchFigure& f : sketchFigures(**guide)) {
+      if (f.index != read.moduleTrace->figure) continue;
+      addGuide(
+          figureInWorld(**guide, f.sketch, worldFrames()(read.moduleTrace->guide), kGuideLift));
+    }
   }
 
   // World frames of guide nodes, from one parent index built on first need.
@@ -550,6 +581,7 @@ Assembly evaluateDocument(const Document& doc, const EvaluateOptions& options) {
   Assembly assembly;
   assembly.id = doc->id();
   assembly.label = doc->name();
+  assembly.guides = std::move(walk.guides);
   if (options.rawOnly) {
     assembly.parts = std::move(parts);
     return assembly;

@@ -53,6 +53,7 @@ struct EvaluateOptions {
   ProblemSink onProblem;
   std::function<void(const std::vector<FlatPartPtr>&)> onParts;
   bool rawOnly = false;
+  bool guides = false;  // also collect the guide curves the 3D view draws
 };
 
 // The evaluated model: solid parts in tree order, the parts of void shapes, and the contacts.
@@ -65,6 +66,9 @@ struct Assembly {
   // Each void node with each part it reaches: {void (node id), part (part id), node (the part's
   // node id), active (false when the void's skip list spares the part)}.
   std::vector<Json> voidPairs;
+  // With `guides`: every open figure of a visible sketch node and the guide of every visible path
+  // module, flattened, in world space and lifted 0.2 mm off their sketch plane.
+  std::vector<std::vector<Vec3>> guides;
 };
 
 // Throws SolveError for invalid constraints, a solver failure or an unexpected error around a

@@ -189,6 +189,24 @@ std::vector<SketchFigure> sketchFigures(const Node& node) {
   return figures;
 }
 
+std::vector<Vec3> figureInWorld(const Node& node, const Sketch& figure, const Frame& world,
+                                double lift) {
+  SampleOptions options;
+  if (node.source()) {
+    options.tolerance = numberOr(member(*node.source(), "tolerance"), options.tolerance);
+  }
+  std::vector<Vec3> out;
+  try {
+    SketchPolyline curve = sketchPolyline(figure, options);
+    out.reserve(curve.points.size() + 1);
+    for (Vec2 p : curve.points) out.push_back(frameToWorld(world, p, lift));
+    if (curve.closed && !out.empty()) out.push_back(out.front());
+  } catch (const VarkelError&) {
+    out.clear();
+  }
+  return out;
+}
+
 std::optional<TracedPattern> tracePattern(const Document& doc, const PatternParams& params,
                                           const WorldFrameLookup& worldFrame) {
   if (!params.moduleTrace) return std::nullopt;

@@ -76,6 +76,10 @@ struct SketchFigure {
 };
 // The figures of a sketch node that have at least 2 points.
 std::vector<SketchFigure> sketchFigures(const Node& node);
+// A figure of a sketch node flattened with the node's tolerance, in world space through the node's
+// world frame, `lift` mm along its normal; empty when it cannot be flattened.
+std::vector<Vec3> figureInWorld(const Node& node, const Sketch& figure, const Frame& world,
+                                double lift);
 
 struct TracedPattern {
   PathLayout layout;

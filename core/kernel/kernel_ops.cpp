@@ -1,10 +1,12 @@
 // Name-to-operation table over the region algebra and the perimeter parameterisation.
 #include "kernel/kernel_ops.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 #include <string>
 
+#include "kernel/bend_surface.h"
 #include "kernel/geometry_json.h"
 #include "kernel/region_ops.h"
 #include "support/errors.h"
@@ -36,6 +38,36 @@ Op booleanOp(F f) {
   };
 }
 
+// Local points of a flat part (x, y and the depth z) carried through the part's bend, one walk of
+// the surface per depth.
+Json bentPoints(const Json& a) {
+  const BendSpec bend = bendFromJson(member(a, "bend"));
+  const Json& list = member(a, "points");
+  if (!list.is_array()) throw GeometryError("los puntos deben ser una lista");
+  std::map<double, std::vector<size_t>> byDepth;
+  std::vector<Vec3> local;
+  local.reserve(list.size());
+  for (const Json& p : list) {
+    const Vec3 v = vec3FromJson(p);
+    if (!std::isfinite(v.x) || !std::isfinite(v.y) || !std::isfinite(v.z)) {
+      throw GeometryError("un punto no es finito");
+    }
+    byDepth[v.z].push_back(local.size());
+    local.push_back(v);
+  }
+  std::vector<Vec3> out(local.size());
+  for (const auto& [depth, indices] : byDepth) {
+    std::vector<Vec2> flat;
+    flat.reserve(indices.size());
+    for (size_t i : indices) flat.push_back({local[i].x, local[i].y});
+    const std::vector<Vec3> bent = bendPoints(bend, flat, depth);
+    for (size_t k = 0; k < indices.size(); ++k) out[indices[k]] = bent[k];
+  }
+  Json reply = Json::array();
+  for (const Vec3& p : out) reply.push_back(toJson(p));
+  return reply;
+}
+
 const std::map<std::string, Op, std::less<>>& table() {
   static const std::map<std::string, Op, std::less<>> ops = {
       {"union", booleanOp(union_)},
@@ -54,6 +86,7 @@ const std::map<std::string, Op, std::less<>>& table() {
        [](const Json& a) {
          return toJson(strokePolyline(pointsFromJson(member(a, "points")), number(a, "halfWidth")));
        }},
+      {"bentPoints", bentPoints},
       {"regionArea",
        [](const Json& a) { return Json(regionArea(regionFromJson(member(a, "region")))); }},
       {"pointAtParameter",

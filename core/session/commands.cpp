@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 
+#include "evaluate/evaluation.h"
 #include "evaluate/pattern_modules.h"
 #include "kernel/geometry_json.h"
 #include "model/bundle.h"
@@ -299,6 +300,16 @@ const std::map<std::string, CommandEntry, std::less<>>& commands() {
         },
         {{"a", "string"}, {"b", "string"}, {"now", "number", kOptional}},
         {{"message", "string"}}}},
+      {"fuseParts",
+       {[](const Document& d, const Json& a) {
+          // Fusing reads the outlines as they are drawn, joints included.
+          const Assembly evaluated = evaluateDocument(d);
+          FuseResult r = fuseParts(d, evaluated.parts, stringArg(a, "a"), stringArg(a, "b"));
+          if (!r.ok) throw DocumentError(r.message.empty() ? "no se pueden fusionar" : r.message);
+          return CommandOutcome{r.doc, Json{{"keptId", r.keptId}}};
+        },
+        {{"a", "string"}, {"b", "string"}},
+        {{"keptId", "string"}}}},
       {"addHole",
        {[](const Document& d, const Json& a) {
           return CommandOutcome{addHole(d, arg(a, "hole")), nullptr};

@@ -28,6 +28,17 @@ Json parts(const std::vector<FlatPartPtr>& list) {
 
 namespace {
 
+// Guide curves as lists of world points.
+Json guidesJson(const std::vector<std::vector<Vec3>>& curves) {
+  Json guides = Json::array();
+  for (const std::vector<Vec3>& curve : curves) {
+    Json points = Json::array();
+    for (const Vec3& p : curve) points.push_back(toJson(p));
+    guides.push_back(std::move(points));
+  }
+  return guides;
+}
+
 // The fields of a part after `frame`, present only when the part has them.
 Json optionalFields(const FlatPart& part) {
   Json out = Json::object();
@@ -74,6 +85,7 @@ Json toJson(const Assembly& assembly) {
   out["size"] = toJson(assembly.size);
   out["crossings"] = Json(assembly.crossings);
   out["voidPairs"] = Json(assembly.voidPairs);
+  if (!assembly.guides.empty()) out["guides"] = guidesJson(assembly.guides);
   return out;
 }
 
@@ -325,7 +337,9 @@ void appendViewResultText(std::string& out, const ViewResult& result, bool manuf
     appendParts(out, a->voids, memo);
     out += ",\"connectors\":[],\"size\":" + jsonStringify(toJson(a->size));
     out += ",\"crossings\":" + jsonStringify(Json(a->crossings));
-    out += ",\"voidPairs\":" + jsonStringify(Json(a->voidPairs)) + "}";
+    out += ",\"voidPairs\":" + jsonStringify(Json(a->voidPairs));
+    if (!a->guides.empty()) out += ",\"guides\":" + jsonStringify(guidesJson(a->guides));
+    out += '}';
   } else {
     out += "null";
   }

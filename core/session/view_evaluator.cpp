@@ -27,6 +27,7 @@ ViewResultPtr ViewEvaluator::evaluateForView(const Document& doc, const HiddenSe
     EvaluateOptions options;
     options.cache = &cache_;
     options.hidden = &hidden;
+    options.guides = true;
     options.onProblem = [&](const ProblemReport& p) { base->jointProblems.push_back(p); };
     try {
       base->assembly = evaluateDocument(doc, options);

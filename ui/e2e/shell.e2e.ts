@@ -1,6 +1,6 @@
 // The workspace shell as a new user meets it: the tour, the menus, the three views, preferences
 // that survive a reload, select all and delete, exporting from the assembly, rebinding a key,
-// narrow windows, and screenshots of the 3D view with shadows, exploded and laid flat.
+// fusing two plates, narrow windows, and screenshots of the 3D view with shadows, exploded and laid flat.
 import { mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -15,7 +15,7 @@ import {
   waitForParts,
   waitForToast,
 } from './harness';
-import { boxModel } from './models';
+import { boxModel, flatAt, modelFile, rectPoints } from './models';
 
 const shots = path.join(repoRoot, 'ui/e2e/screenshots');
 
@@ -153,6 +153,39 @@ describe('the workspace shell', () => {
       await menuButton(page, 'Preferencias').click();
       await page.getByRole('menuitem', { name: 'Tema claro' }).waitFor();
       await page.getByRole('menuitem', { name: 'Modo básico' }).waitFor();
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('fuses two plates side by side in advanced mode, and Ctrl+Z parts them again', async () => {
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
+    try {
+      const plate = (id: string, x: number) => ({
+        id,
+        name: `Placa ${id}`,
+        placement: flatAt(x),
+        source: { kind: 'polygon', outer: rectPoints(120, 80), holes: [] },
+      });
+      const file = modelFile({
+        id: 'fundir',
+        name: 'Fundir',
+        shapes: [plate('a', 0), plate('b', 120)],
+      });
+      await openFile(page, 'fundir.varkel', file);
+      await waitForParts(page, 2);
+      const fuse = toolButton(page, 'Fusionar');
+      expect(await fuse.isVisible()).toBe(false);
+      await pickMenu(page, 'Preferencias', 'Modo avanzado');
+      expect(await fuse.isDisabled()).toBe(true);
+      await page.getByTestId('view3d').click({ position: { x: 5, y: 5 } });
+      await page.keyboard.press('Control+a');
+      await fuse.click();
+      await waitForToast(page, 'Fusionadas en una sola pieza · Ctrl+Z lo deshace');
+      await waitForParts(page, 1);
+      await page.keyboard.press('Control+z');
+      await waitForParts(page, 2);
       expect(problems).toEqual([]);
     } finally {
       await context.close();
@@ -311,6 +344,50 @@ describe('the workspace shell', () => {
       await expect
         .poll(() => view.getAttribute('data-projection'), { timeout: 15_000 })
         .toBe('perspectiva');
+      expect(problems).toEqual([]);
+    } finally {
+      await context.close();
+    }
+  });
+
+  it('draws a flex box bent round its corners and an open sketch as a guide (screenshot)', async () => {
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
+    try {
+      const file = modelFile({
+        id: 'flexible',
+        name: 'Flexible',
+        shapes: [
+          {
+            id: 'f',
+            name: 'Caja flexible',
+            placement: flatAt(),
+            source: {
+              kind: 'flex-box',
+              params: { width: 180, depth: 110, height: 70, radius: 25 },
+            },
+          },
+          {
+            id: 'g',
+            name: 'Guía',
+            placement: flatAt(0, 90),
+            source: {
+              kind: 'sketch',
+              sketch: {
+                nodes: [
+                  { at: { x: 0, y: 0 }, kind: 'corner' },
+                  { at: { x: 180, y: 0 }, kind: 'corner' },
+                  { at: { x: 180, y: 110 }, kind: 'corner' },
+                ],
+                closed: false,
+              },
+            },
+          },
+        ],
+      });
+      await openFile(page, 'flexible.varkel', file);
+      await waitForParts(page, 3);
+      await page.waitForTimeout(500);
+      await page.getByTestId('view3d').screenshot({ path: path.join(shots, 'caja-flexible.png') });
       expect(problems).toEqual([]);
     } finally {
       await context.close();

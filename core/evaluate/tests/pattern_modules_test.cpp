@@ -193,6 +193,41 @@ TEST(PatternModules, PlatesAlongAnOpenCurveHideItAndResize) {
   EXPECT_EQ(childrenOf(gone, group), std::vector<std::string>{});
 }
 
+// The 3D view draws open figures of visible sketches and the guides of path modules, in world
+// space 0.2 mm above their plane; closed figures and hidden sketches draw none.
+TEST(PatternModules, GuideCurvesAreOpenFiguresAndPathGuidesInTheWorld) {
+  Model m;
+  Frame up = makeFrame({0, 0, 10}, {1, 0, 0}, {0, 0, 1});
+  std::string group = m.add(makeGroupNode("Grupo", up));
+  m.add(makeShapeNode("Abierta",
+                      Json{{"kind", "sketch"}, {"sketch", sketchOf({{0, 0}, {100, 0}}, false)}}),
+        group);
+  m.add(makeShapeNode(
+      "Cerrada", Json{{"kind", "sketch"}, {"sketch", sketchOf({{0, 0}, {9, 0}, {9, 9}}, true)}}));
+  std::string guide = m.add(makeShapeNode(
+      "Curva",
+      Json{{"kind", "sketch"}, {"sketch", sketchOf({{0, 0}, {300, 0}, {300, 200}}, false)}}));
+  auto guidesOf = [](const Document& doc) {
+    EvaluateOptions options;
+    options.guides = true;
+    return evaluateDocument(doc, options).guides;
+  };
+  std::vector<std::vector<Vec3>> shown = guidesOf(m.doc);
+  ASSERT_EQ(shown.size(), 2u);
+  ASSERT_EQ(shown[0].size(), 2u);
+  EXPECT_NEAR(shown[0][1].x, 100, 1e-9);
+  EXPECT_NEAR(shown[0][1].z, 10.2, 1e-9);
+  EXPECT_NEAR(shown[1].back().y, 200, 1e-9);
+  EXPECT_TRUE(evaluateDocument(m.doc).guides.empty());
+
+  // Plates along the curve hide it; the pattern still shows where it runs, once.
+  MadeModule made = createPlatesOnPath(m.doc, guide, PlateSize{});
+  shown = guidesOf(made.doc);
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_NEAR(shown[1].back().y, 200, 1e-9);
+  EXPECT_NEAR(shown[1].back().z, 0.2, 1e-9);
+}
+
 TEST(PatternModules, PathCandidatesAreOpenFiguresOrTheKeptGuide) {
   Model m;
   Json withOps{

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "kernel/bend_surface.h"
+#include "kernel/geometry_json.h"
+#include "kernel/kernel_ops.h"
 #include "support/errors.h"
 
 namespace varkel {
@@ -337,6 +339,31 @@ TEST(BendSurface, RecordRoundTripsAndRefusesJunk) {
   Json bad = toJson(cylinder(30, kPi));
   bad["surface"]["radius"] = "treinta";
   EXPECT_THROW(bendFromJson(bad), HingeError);
+}
+
+// The page bends a part's solid through the kernel: each point at its own depth, in one call.
+TEST(BendSurface, KernelOpCarriesPointsAtTheirDepths) {
+  const BendSpec b = cylinder(30, kPi);
+  Json points = Json::array();
+  const Vec3 flat[] = {{0, 0, 0}, {10, 5, 3}, {20, 50, 0}, {40, 0, 1.5}};
+  for (const Vec3& p : flat) points.push_back(toJson(p));
+  const Json bent = runKernelOp("bentPoints", Json{{"bend", toJson(b)}, {"points", points}});
+  ASSERT_EQ(bent.size(), std::size(flat));
+  for (size_t i = 0; i < std::size(flat); ++i) {
+    const Vec3 got = vec3FromJson(bent[i]);
+    const Vec3 want = bendPoint(b, {flat[i].x, flat[i].y}, flat[i].z);
+    EXPECT_NEAR(got.x, want.x, 1e-12) << i;
+    EXPECT_NEAR(got.y, want.y, 1e-12) << i;
+    EXPECT_NEAR(got.z, want.z, 1e-12) << i;
+    // On the cylinder's axis (0, y, −R): the radius grows with the depth.
+    EXPECT_NEAR(std::hypot(got.x, got.z + 30), 30 + flat[i].z, 1e-9) << i;
+  }
+  Json junk = toJson(b);
+  junk["surface"]["kind"] = "esfera";
+  EXPECT_THROW(runKernelOp("bentPoints", Json{{"bend", junk}, {"points", points}}), HingeError);
+  Json nan = Json::array({Json{{"x", 1}, {"y", 1}, {"z", "a"}}});
+  EXPECT_THROW(runKernelOp("bentPoints", Json{{"bend", toJson(b)}, {"points", nan}}),
+               GeometryError);
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "kernel/geometry.h"
+#include "kernel/geometry_json.h"
 #include "model/model_file.h"
 #include "model/tests/fixtures.h"
 #include "session/commands.h"
@@ -183,6 +185,44 @@ TEST(Commands, HoleEditsUnderOneKeyAreOneUndoStep) {
   EXPECT_EQ(applyCommand(store, "updateHole", Json{{"id", "ag:1"}, {"fields", Json{{"d", 3.2}}}},
                          std::nullopt, 5000)["changed"],
             false);
+}
+
+// Two 120 × 80 plates side by side fuse into one 240 × 80 node in one step; a refusal keeps the
+// history as it was and answers the reason.
+TEST(Commands, FusingTwoPlatesIsOneStepAndARefusalChangesNothing) {
+  DocumentStore store;
+  const std::string root = store.present()->rootId();
+  auto plate = [&](const char* name, double x, double z) {
+    Json placement{{"origin", Json{{"x", x}, {"y", 0}, {"z", z}}},
+                   {"u", Json{{"x", 1}, {"y", 0}, {"z", 0}}},
+                   {"v", Json{{"x", 0}, {"y", 1}, {"z", 0}}},
+                   {"n", Json{{"x", 0}, {"y", 0}, {"z", 1}}}};
+    Json reply = applyCommand(store, "addNode",
+                              Json{{"parentId", root},
+                                   {"kind", "shape"},
+                                   {"name", name},
+                                   {"source", testing::rectSource(120, 80)},
+                                   {"placement", placement}},
+                              std::nullopt, 0);
+    return reply["result"]["id"].get<std::string>();
+  };
+  const std::string a = plate("A", 0, 0), b = plate("B", 120, 0), high = plate("C", 300, 10);
+  const Document before = store.present();
+
+  Json refused = applyCommand(store, "fuseParts", Json{{"a", a}, {"b", high}}, "fundir:" + a, 10);
+  EXPECT_EQ(refused["changed"], false);
+  EXPECT_EQ(refused["message"],
+            "Están en planos paralelos pero separados: acercalas hasta que se toquen.");
+  EXPECT_EQ(store.present(), before);
+
+  Json fused = applyCommand(store, "fuseParts", Json{{"a", a}, {"b", b}}, "fundir:" + a, 20);
+  ASSERT_EQ(fused["changed"], true) << fused;
+  EXPECT_EQ(fused["result"]["keptId"], a);
+  EXPECT_FALSE(store.present()->findNode(b));
+  const Json& source = *(*store.present()->findNode(a))->source();
+  EXPECT_NEAR(regionArea(Region{pointsFromJson(source["outer"]), {}}), 240 * 80, 1e-6);
+  ASSERT_TRUE(store.undo());
+  EXPECT_EQ(store.present(), before);
 }
 
 TEST(Commands, TableDescribesEveryCommand) {

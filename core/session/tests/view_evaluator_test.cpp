@@ -13,6 +13,7 @@ namespace {
 
 using testing::Model;
 using testing::rect;
+using testing::sketchOf;
 
 TEST(ViewEvaluator, AnErrorLeavesNoAssembly) {
   Model m;
@@ -117,11 +118,21 @@ TEST(ViewEvaluator, ContentHashesFollowWhatChanged) {
   EXPECT_NE(after[1].first, before[1].first) << "moving a part changes the part";
   EXPECT_EQ(after[1].second, before[1].second) << "but not its outline";
 
-  // The page's text is that JSON, written in one pass, in both modes, with voids and without parts.
+  // The page's text is that JSON, written in one pass, in both modes, with voids, guides and
+  // without parts.
   Document withVoid = addChild(moved, moved->rootId(),
                                makeShapeNode("Hueco", rect(5, 5, 2, 2))->with("role", "void"));
+  // An open sketch adds a guide curve for the 3D view.
+  Document withGuide = addChild(
+      withVoid, withVoid->rootId(),
+      makeShapeNode("Guía", Json{{"kind", "sketch"},
+                                 {"sketch", sketchOf({{0, 0}, {50, 0}, {50, 30}}, false)}}));
+  ASSERT_EQ(
+      toJson(*ViewEvaluator().evaluateForView(withGuide, {}, false), false)["assembly"]["guides"]
+          .size(),
+      1u);
   PartTextMemo memo;
-  for (const Document& doc : {m.doc, moved, withVoid, Model().doc}) {
+  for (const Document& doc : {m.doc, moved, withVoid, withGuide, Model().doc}) {
     for (bool manufacturing : {false, true}) {
       ViewEvaluator view;
       ViewResultPtr result = view.evaluateForView(doc, {}, manufacturing);

@@ -25,6 +25,7 @@ export interface CommandArgs {
   declareCross: { a: string; b: string; now?: number };
   deleteNode: { id: string };
   fitLid: { lidId: string; boxId: string };
+  fuseParts: { a: string; b: string };
   moveNode: { id: string; parentId: string };
   pasteBundle: { parentId: string; bundle: JsonObject };
   raiseCurvedWall: { sketchId: string; height?: number };
@@ -58,6 +59,7 @@ export interface CommandsWithResults {
   createPlatesOnPath: { id: string; plateId: string };
   declareCross: { message: string };
   fitLid: { message: string };
+  fuseParts: { keptId: string };
   pasteBundle: { rootId: string };
   raiseCurvedWall: { wallId: string };
   resetCrossingFingers: { message: string };

@@ -136,6 +136,8 @@ export interface ViewResultJson {
     crossings: JsonObject[];
     /** Each void node with each part it reaches, and whether it cuts that part. */
     voidPairs?: VoidPairJson[];
+    /** Open sketch figures and path-module guides, in world space; absent when there are none. */
+    guides?: Vec3[][];
   } | null;
   warnings: string[];
   jointProblems: string[];

@@ -2,6 +2,7 @@
 // answers the workspace's capture requests.
 import { useEffect, useMemo, useRef, useState } from 'react';
 import type { DocumentJson, MaterialJson, ViewResultJson } from '../core/types';
+import type { BendMapper } from './bent';
 import { innerBox } from './boxInside';
 import { useTranslate } from '../i18n';
 import { kEventCaptura, kEventCapturaPng, kEventFinishPreview, listen } from '../workspace/events';
@@ -30,6 +31,8 @@ export interface View3DProps {
   onLasso?: (nodeIds: string[]) => void;
   /** The crossing being answered, lit in blue. */
   activeJoint?: { a: string; b: string } | null;
+  /** Carries bent parts through their bends; without it they are drawn flat. */
+  bendMapper?: BendMapper | null;
 }
 
 const kThumbWidth = 320;
@@ -67,6 +70,7 @@ export function View3D({
   lighting,
   problems,
   activeJoint = null,
+  bendMapper = null,
   onFrame,
   onPick,
   onDoublePick,
@@ -78,6 +82,9 @@ export function View3D({
   const containerRef = useRef<HTMLDivElement>(null);
   const viewportRef = useRef<Viewport | null>(null);
   const onPickRef = useRef(onPick);
+  const bendMapperRef = useRef(bendMapper);
+  bendMapperRef.current = bendMapper;
+  if (viewportRef.current) viewportRef.current.parts.bendMapper = bendMapper;
   const frameTokenRef = useRef(frameToken);
   const [failed, setFailed] = useState(false);
   const [finishPreview, setFinishPreview] = useState<{
@@ -135,6 +142,7 @@ export function View3D({
     }
     viewportRef.current = viewport;
     viewport.extras = { onDoublePick, onLasso };
+    viewport.parts.bendMapper = bendMapperRef.current;
     const stopThumb = listen<(url: string | null) => void>(window, kEventCaptura, (reply) => {
       viewport.capture(1, (canvas) => reply(canvas ? thumbnail(canvas) : null));
     });

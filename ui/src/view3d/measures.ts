@@ -145,3 +145,33 @@ export function drawMeasures(
     context.fillText(round(arrow.size), x, y);
   }
 }
+
+/**
+ * Draws the measures only when something they show changed: the box, the camera, the canvas size
+ * or the inner sizes. The render loop calls it every frame; most frames leave the canvas alone.
+ */
+export class MeasureOverlay {
+  private last: string | null = null;
+
+  /** True when the canvas was drawn again. */
+  update(
+    canvas: HTMLCanvasElement,
+    box: Box3 | null,
+    camera: Camera,
+    eye: Vector3,
+    inner: InnerBox | null,
+  ): boolean {
+    const shown = box && !box.isEmpty() ? box : null;
+    const key = JSON.stringify([
+      canvas.width,
+      canvas.height,
+      shown ? [...shown.min.toArray(), ...shown.max.toArray()] : null,
+      shown ? [camera.matrixWorld.elements, camera.projectionMatrix.elements, eye.toArray()] : null,
+      shown ? inner : null,
+    ]);
+    if (key === this.last) return false;
+    this.last = key;
+    drawMeasures(canvas, shown, camera, eye, shown ? inner : null);
+    return true;
+  }
+}

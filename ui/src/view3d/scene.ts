@@ -10,6 +10,7 @@ import {
   MeshStandardMaterial,
 } from 'three';
 import type { FlatPartJson, JsonObject, MaterialJson, Vec3 } from '../core/types';
+import { bendOf, bentGeometry, type BendMapper } from './bent';
 import { attachFinish, faceColours, type FinishUniforms } from './materialLook';
 import { explodeOffset, flatTargets, partPose, type FlatTarget, type Nesting } from './poses';
 import {
@@ -51,7 +52,8 @@ function sameShape(a: FlatPartJson, b: FlatPartJson): boolean {
     a.nominal === b.nominal &&
     a.materialId === b.materialId &&
     a.openCuts === b.openCuts &&
-    a.thickness === b.thickness
+    a.thickness === b.thickness &&
+    (a.bend === b.bend || JSON.stringify(a.bend) === JSON.stringify(b.bend))
   );
 }
 
@@ -133,9 +135,21 @@ function applyLook(display: PartDisplay, look: BodyLook): void {
   display.holder.visible = look.visible;
 }
 
-function build(kind: BodyKind, part: FlatPartJson): PartDisplay {
+// A bent part follows its bend when the core can carry it there; else it is drawn flat.
+function solidAndEdges(
+  part: FlatPartJson,
+  carry: BendMapper | null,
+): { solid: BufferGeometry; edges: BufferGeometry } {
+  const bend = bendOf(part);
+  // Living hinges will show their slits in the surface; until then their cuts are drawn as lines.
+  const bent = bend && carry ? bentGeometry(part, bend, carry, true) : null;
+  return bent ?? { solid: partGeometry(part), edges: partEdgeGeometry(part) };
+}
+
+function build(kind: BodyKind, part: FlatPartJson, carry: BendMapper | null): PartDisplay {
+  const { solid, edges: edgeLines } = solidAndEdges(part, carry);
   const mesh: PartMesh = new Mesh(
-    partGeometry(part),
+    solid,
     new MeshStandardMaterial({
       side: DoubleSide,
       // Pushes faces back so the edge lines on them are never hidden by the faces.
@@ -145,7 +159,7 @@ function build(kind: BodyKind, part: FlatPartJson): PartDisplay {
     }),
   );
   const finish = attachFinish(mesh.material);
-  const edges: PartEdges = new LineSegments(partEdgeGeometry(part), new LineBasicMaterial());
+  const edges: PartEdges = new LineSegments(edgeLines, new LineBasicMaterial());
   mesh.castShadow = kind === 'part';
   mesh.receiveShadow = kind === 'part';
   const holder = new Group();
@@ -177,6 +191,9 @@ export class PartScene {
     part: new Map(),
     void: new Map(),
   };
+
+  /** Carries bent parts' points through their bends; without it they are drawn flat. */
+  bendMapper: BendMapper | null = null;
 
   constructor() {
     this.root.name = 'parts';
@@ -260,7 +277,7 @@ export class PartScene {
         display = undefined;
       }
       before.delete(part.id);
-      display ??= build(kind, part);
+      display ??= build(kind, part, this.bendMapper);
       this.show(display, part, isPartSelected(part, selected), paint);
       after.set(part.id, display);
     }

@@ -28,6 +28,7 @@ import { OutputPass } from 'three/examples/jsm/postprocessing/OutputPass.js';
 import { RenderPass } from 'three/examples/jsm/postprocessing/RenderPass.js';
 import type { ViewResultJson } from '../core/types';
 import { frameBox } from './framing';
+import { GuideCurves } from './guides';
 import type { Nesting } from './poses';
 import { kPlainOptions, PartScene, type PartTag, type SceneOptions } from './scene';
 import {
@@ -43,7 +44,7 @@ import {
   type CameraTurn,
   type DragStep,
 } from './viewCube';
-import { drawMeasures } from './measures';
+import { MeasureOverlay } from './measures';
 import type { InnerBox } from './boxInside';
 
 const kTurnMs = 520;
@@ -100,6 +101,7 @@ export class Viewport {
   readonly ortho = new OrthographicCamera(-1, 1, 1, -1, 0.5, 20000);
   readonly controls: OrbitControls;
   readonly parts = new PartScene();
+  private readonly guides = new GuideCurves();
 
   private readonly environment: Texture;
   private readonly observer: ResizeObserver;
@@ -122,6 +124,7 @@ export class Viewport {
   extras: PickExtras = {};
   private readonly cube: ViewCube;
   private readonly measureCanvas = document.createElement('canvas');
+  private readonly measures = new MeasureOverlay();
   private measuring = false;
   private inner: InnerBox | null = null;
   private flatOrExploded = false;
@@ -178,7 +181,7 @@ export class Viewport {
     // The room is built Y-up; turned so its ceiling lights sit above a Z-up world.
     this.scene.environmentRotation.set(Math.PI / 2, 0, 0);
     this.addLights();
-    this.scene.add(this.parts.root);
+    this.scene.add(this.parts.root, this.guides.group);
 
     this.cube = new ViewCube(
       (direction, up, face) => this.turnTo(direction, up, face),
@@ -216,7 +219,12 @@ export class Viewport {
       nesting: (result?.nesting as Nesting | null | undefined) ?? null,
       crossings: assembly?.crossings ?? [],
     });
-    if (!this.framed) this.framed = this.frame();
+    const hadGuides = this.guides.count > 0;
+    this.guides.update(assembly?.guides ?? []);
+    this.guides.group.visible = !this.flatOrExploded;
+    // The first parts are framed; before any, the first guide curves.
+    if (!this.framed && this.parts.partCount > 0) this.framed = this.frame();
+    else if (!this.framed && !hadGuides && this.guides.count > 0) this.frame();
     if (this.parts.partCount !== this.drawnCount) {
       this.drawnCount = this.parts.partCount;
       const ratio = pixelRatioFor(window.devicePixelRatio, this.drawnCount);
@@ -263,7 +271,8 @@ export class Viewport {
 
   /** Points the camera at the whole model from where it looks now; false with nothing to show. */
   frame(): boolean {
-    const framing = frameBox(this.parts.bounds(), this.camera.position, this.controls.target);
+    const box = this.parts.bounds().union(this.guides.bounds());
+    const framing = frameBox(box, this.camera.position, this.controls.target);
     if (!framing) return false;
     this.controls.target.copy(framing.target);
     this.camera.position.copy(framing.position);
@@ -299,6 +308,7 @@ export class Viewport {
     for (const cleanup of this.cleanups.splice(0)) cleanup();
     this.controls.dispose();
     this.parts.dispose();
+    this.guides.dispose();
     this.environment.dispose();
     this.renderer.dispose();
     // Browsers allow few live contexts; a remounted view must not wait for garbage collection.
@@ -398,7 +408,7 @@ export class Viewport {
         if (display?.mesh === mesh && display.selected) box.expandByObject(mesh);
       }
     }
-    drawMeasures(canvas, box, this.view(), this.camera.position, box ? this.inner : null);
+    this.measures.update(canvas, box, this.view(), this.camera.position, this.inner);
   }
 
   private stepTurn(now: number): void {

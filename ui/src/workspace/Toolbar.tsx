@@ -6,7 +6,6 @@ import { useDocument, useEvaluation, useShell, useStores, useView } from '../sta
 import type { Gizmo } from '../state/viewStore';
 import { crossingDiagnosis, isolate } from './editCommands';
 import { ModuleButtons } from '../inspector/patterns/ModuleButtons';
-import { kNotYet } from './Menus';
 import type { WorkspaceCommands } from './useWorkspaceCommands';
 
 interface SliderProps {
@@ -92,7 +91,13 @@ export function AssemblyToolbar({ commands }: { commands: WorkspaceCommands }) {
           `${t('Alinear caras: clic en la cara de referencia y después en la cara que se mueve')} · AL`,
         )}
       </div>
-      <button type="button" className="solo-avanzado" title={t(kNotYet)} disabled>
+      <button
+        type="button"
+        className="solo-avanzado"
+        title={t('Dos placas del mismo plano salen como una sola pieza.')}
+        disabled={selection.length !== 2}
+        onClick={commands.fusionar}
+      >
         {t('Fusionar')}
       </button>
       <button

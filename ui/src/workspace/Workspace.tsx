@@ -1,6 +1,8 @@
 // The workspace: header, the three columns with their splitters, the stage with the message bar,
 // the view's toolbar and panes, and the dialogs and tour above them.
 import { lazy, Suspense, useEffect, useMemo, useRef, useState, type PointerEvent } from 'react';
+import type { Vec3 } from '../core/types';
+import type { BendMapper } from '../view3d/bent';
 import { showsSheets } from '../evaluation/evaluationStore';
 import { verifyCatalogue } from '../commands/catalogue';
 import { useTranslate } from '../i18n';
@@ -83,6 +85,17 @@ function MessageBar() {
 function AssemblyPane({ shown }: { shown: boolean }) {
   const t = useTranslate();
   const stores = useStores();
+  // Bent parts are carried through their bends by the core; a bend it refuses is drawn flat.
+  const bendMapper = useMemo<BendMapper>(
+    () => (bend, points) => {
+      try {
+        return stores.core.kernelOp<Vec3[]>('bentPoints', { bend, points });
+      } catch {
+        return null;
+      }
+    },
+    [stores],
+  );
   const result = useEvaluation((s) => s.result);
   const selection = useView((s) => s.selection);
   const frameToken = useView((s) => s.frameToken);
@@ -130,6 +143,7 @@ function AssemblyPane({ shown }: { shown: boolean }) {
           lighting={lighting}
           problems={problems}
           activeJoint={activeJoint}
+          bendMapper={bendMapper}
           onDoublePick={(nodeId) => {
             const node = stores.documentStore.getState().present.nodes[nodeId];
             if ((node?.source as { kind?: string } | undefined)?.kind !== 'sketch') return;

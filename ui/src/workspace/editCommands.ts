@@ -174,3 +174,17 @@ export function crossingDiagnosis(result: ViewResultJson | null, a: string, b: s
   }
   return kinds.length === 0 ? 'Sin unión · sin cortes' : `Corte activo · ${kinds.join(' + ')}`;
 }
+
+/**
+ * Fuses the two selected nodes' plates into the first one (or the one with a lid's pivot, which the
+ * core keeps); the toast text, or null when there are not two selected.
+ */
+export function fuse(stores: Pick2<'documentStore' | 'viewStore'>): string | null {
+  const { selection, select } = stores.viewStore.getState();
+  if (selection.length !== 2) return null;
+  const [a, b] = selection as [string, string];
+  const outcome = stores.documentStore.getState().apply('fuseParts', { a, b }, `fundir:${a}`);
+  if ('message' in outcome) return outcome.message || 'no se pueden fusionar';
+  select(outcome.result?.keptId ?? a);
+  return 'Fusionadas en una sola pieza · Ctrl+Z lo deshace';
+}

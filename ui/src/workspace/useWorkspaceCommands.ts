@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, type RefObject } from 'react';
 import { installKeyHandlers } from '../commands/handlers';
 import type { Stores } from '../state/stores';
 import { useStores } from '../state/storesContext';
-import { deleteSelection, repeat, selectAll } from './editCommands';
+import { deleteSelection, fuse, repeat, selectAll } from './editCommands';
 import { kEventCapturaPng, send } from './events';
 import {
   downloadModel,
@@ -31,6 +31,8 @@ export interface WorkspaceCommands {
   deleteSelection: () => void;
   selectAll: () => void;
   repeat: () => void;
+  /** Fuses the two selected plates into one part. */
+  fusionar: () => void;
   /** Declares a crossing between the two selected nodes. */
   cruzar: () => void;
   /** Saves the layout view's current sheet; nothing when there is none or the review forbids it. */
@@ -112,6 +114,7 @@ export function makeCommands(
     deleteSelection: () => toast(deleteSelection(stores)),
     selectAll: () => selectAll(stores),
     repeat: () => toast(repeat(stores, stores.evaluationStore.getState().result)),
+    fusionar: () => toast(fuse(stores)),
     cruzar: () => {
       const selection = view().selection;
       if (selection.length !== 2) return;
