@@ -119,6 +119,12 @@ KERNEL_COMMANDS = [
                                              {"x": 100, "y": 50}, {"x": 0, "y": 50}]}},
     {"op": "pointAtParameter", "args": {"ring": [{"x": 0, "y": 0}, {"x": 10, "y": 0},
                                                  {"x": 10, "y": 10}], "t": 0.5}},
+    {"op": "bentPoints", "args": {"bend": {"surface": {"kind": "cylinder", "radius": 30, "angle": 3},
+                                           "width": 40, "thickness": 3, "k": 0.5},
+                                  "points": [{"x": 0, "y": 0, "z": 0}, {"x": 10, "y": 5, "z": 3}]}},
+    {"op": "bentPoints", "args": {"bend": {"surface": {"kind": "spine", "guide": {
+        "points": [{"x": 0, "y": 0}, {"x": 50, "y": 0}, {"x": 50, "y": 40}], "closed": False}},
+        "width": 40, "thickness": 3, "k": 0.5}, "points": [{"x": 60, "y": 5, "z": 1.5}]}},
 ]
 
 # Arguments that name the fixture's nodes and joint under every name a command reads: the first
@@ -133,7 +139,7 @@ COMMAND_ARGS = {
     "hole": {"id": "ag:1", "partPath": "s2/pieza", "at": {"x": 30, "y": 30}, "d": 5},
     "node": {"id": "s9", "name": "Disco", "kind": "shape", "source": {"kind": "polygon",
              "outer": [{"x": 0, "y": 0}, {"x": 9, "y": 0}, {"x": 9, "y": 9}]}},
-    "moduleId": "s2", "guideId": "s3", "count": 4, "total": 4, "width": 30, "height": 50,
+    "a": "s2", "b": "s3", "moduleId": "s2", "guideId": "s3", "count": 4, "total": 4, "width": 30, "height": 50,
 }
 
 # The page's questions, in the order of the query target's list, and one set of arguments that

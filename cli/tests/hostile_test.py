@@ -460,6 +460,16 @@ def build_rows():
            "falta outer de una región")
     kernel("delta of text", "offsetRegion", {"region": {"outer": rect(1, 1)}, "delta": "1"}, 2,
            "falta el número delta")
+    cylinder = {"surface": {"kind": "cylinder", "radius": 30, "angle": 3}, "width": 40,
+                "thickness": 3, "k": 0.5}
+    kernel("200,000 points bent on a cylinder", "bentPoints",
+           {"bend": cylinder, "points": [{"x": i * 1e-3, "y": 1, "z": i % 4} for i in range(200_000)]},
+           0)
+    kernel("points bent on a sphere", "bentPoints",
+           {"bend": dict(cylinder, surface={"kind": "esfera"}), "points": []}, 2,
+           "superficie no desarrollable")
+    kernel("bent point without depth", "bentPoints",
+           {"bend": cylinder, "points": [{"x": 1, "y": 1}]}, 2)
     kernel("unknown operation", "borrarTodo", {}, 2, "operación de geometría desconocida")
     kernel("arguments not an object", "union", [], 2, "los argumentos deben ser un objeto JSON")
 
