@@ -118,6 +118,7 @@ export const exactEntries: Readonly<Record<string, string>> = {
   "No pude sacar la imagen de la vista 3D.": "I could not capture the image of the 3D view.",
   "borrada «{n}»": "deleted «{n}»",
   "borradas {n} piezas": "deleted {n} parts",
+  "«{n}»: 3 en total, cada {s} mm. Cambiá el original y cambian todas; las medidas están en el panel de la izquierda.": "«{n}»: 3 in all, every {s} mm. Change the original and they all change; the sizes are in the panel on the left.",
   "no encuentro dónde apoyar una contra la otra": "I can't find where to rest one against the other",
   "Fusionadas en una sola pieza · Ctrl+Z lo deshace": "Merged into a single part · Ctrl+Z undoes it",
   "Paso {n} de {t}": "Step {n} of {t}",

@@ -127,6 +127,15 @@ describe('the dictionaries', () => {
       '«Frente»: diente de 6 mm con material de 3 mm. Por debajo de unas 2.5 veces el espesor los dientes se astillan al armar.',
       '«Frente»: 6 mm tooth with 3 mm material. Below about 2.5 times the thickness the teeth splinter when assembled.',
     ],
+    // Toasts the page composes before translating them.
+    ['borrada «Base»', 'deleted «Base»'],
+    ['borradas 3 piezas', 'deleted 3 parts'],
+    ['abierto «Caja» · 2 encastres alineados', 'opened «Caja» · 2 joints aligned'],
+    [
+      '«Placa»: 3 en total, cada 130 mm. Cambiá el original y cambian todas; las medidas están en el panel de la izquierda.',
+      '«Placa»: 3 in all, every 130 mm. Change the original and they all change; the sizes are in the panel on the left.',
+    ],
+    ['SVG guardado. Revisá Descargas del navegador.', "SVG saved. Check the browser's Downloads."],
   ])('renders %j', (spanish, english) => {
     expect(translate(spanish, undefined, 'en')).toBe(english);
   });

@@ -20,6 +20,8 @@ const kMaxDepth = 3;
 const kMinPatternLetters = 4;
 const kCacheLimit = 2000;
 const kNumbered = /\{(\d+)\}/g;
+// Exact entries name their placeholders ({n}); a page that composes the text first still finds them.
+const kNamed = /\{(\w+)\}/g;
 const kNoTranslation = Symbol('no translation');
 
 function escapeRegExp(text: string): string {
@@ -30,10 +32,10 @@ function letterCount(text: string): number {
   return text.match(/\p{L}/gu)?.length ?? 0;
 }
 
-function compile(key: string, english: string): CompiledPattern | null {
-  const literal = key.replace(kNumbered, '');
+function compile(key: string, english: string, placeholder = kNumbered): CompiledPattern | null {
+  const literal = key.replace(placeholder, '');
   if (letterCount(literal) < kMinPatternLetters) return null;
-  const pieces = key.split(kNumbered); // literal, number, literal, number, ..., literal
+  const pieces = key.split(placeholder); // literal, name, literal, name, ..., literal
   let source = '^';
   const firstCapture = new Map<string, number>();
   const nombres = new Set<number>();
@@ -51,7 +53,7 @@ function compile(key: string, english: string): CompiledPattern | null {
     }
   }
   const en: Array<string | number> = [];
-  const englishPieces = english.split(kNumbered);
+  const englishPieces = english.split(placeholder);
   for (let i = 0; i < englishPieces.length; i++) {
     const piece = englishPieces[i] ?? '';
     const capture = i % 2 === 1 ? firstCapture.get(piece) : undefined;
@@ -89,8 +91,11 @@ export function createTranslator(exact: Dictionary, pattern: Dictionary): Transl
     const list: CompiledPattern[] = [];
     for (const dictionary of [pattern, exact]) {
       for (const [key, english] of Object.entries(dictionary)) {
-        if (!/\{\d+\}/.test(key)) continue;
-        const one = compile(key, english);
+        const one = /\{\d+\}/.test(key)
+          ? compile(key, english)
+          : dictionary === exact && /\{\w+\}/.test(key)
+            ? compile(key, english, kNamed)
+            : null;
         if (one) list.push(one);
       }
     }
