@@ -388,6 +388,14 @@ describe('the workspace shell', () => {
       await waitForParts(page, 3);
       await page.waitForTimeout(500);
       await page.getByTestId('view3d').screenshot({ path: path.join(shots, 'caja-flexible.png') });
+      // Laid on the sheet the wall unrolls into its flat blank.
+      await pickMenu(page, 'Ver', 'Acostar en la plancha');
+      await page.waitForTimeout(1500);
+      await pickMenu(page, 'Ver', 'Encuadrar');
+      await page.waitForTimeout(800);
+      await page
+        .getByTestId('view3d')
+        .screenshot({ path: path.join(shots, 'caja-flexible-plana.png') });
       expect(problems).toEqual([]);
     } finally {
       await context.close();

@@ -102,6 +102,13 @@ describe.skipIf(nodeCoreMissing)('a part bent on a cylinder', () => {
       expect(r).toBeGreaterThan(radius - 0.05);
       expect(r).toBeLessThan(radius + thickness + 0.05);
     }
+    // Its unbent twin, for laying it flat: the same vertices back in the sheet's plane.
+    const flat = built!.solid.morphAttributes.position![0]!;
+    expect(flat.count).toBe(position.count);
+    for (let i = 0; i < flat.count; i++) {
+      expect(flat.getZ(i)).toBeGreaterThanOrEqual(0);
+      expect(flat.getZ(i)).toBeLessThanOrEqual(thickness);
+    }
     const edges = built!.edges.getAttribute('position');
     expect(edges.count).toBeGreaterThan(0);
     // The open cut rides just above the outer face.

@@ -136,6 +136,12 @@ export function bentGeometry(
     new Float32BufferAttribute(flatten(bent.slice(0, flat.length)), 3),
   );
   solid.computeVertexNormals();
+  // The unbent solid, for laying the part flat: the view blends towards it.
+  const unbent = new BufferGeometry();
+  unbent.setAttribute('position', new Float32BufferAttribute(flatten(flat), 3));
+  unbent.computeVertexNormals();
+  solid.morphAttributes.position = [unbent.getAttribute('position')];
+  solid.morphAttributes.normal = [unbent.getAttribute('normal')];
   const creases = new EdgesGeometry(solid, kCreaseDegrees);
   const lines = flatten(bent.slice(flat.length));
   const creaseLines = creases.getAttribute('position').array as Float32Array;

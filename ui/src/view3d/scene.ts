@@ -24,6 +24,10 @@ import {
   type BodyLook,
 } from './parts';
 
+// A strip laid along a sketched guide.
+const spineOf = (part: FlatPartJson) =>
+  (bendOf(part)?.surface as { kind?: unknown } | undefined)?.kind === 'spine';
+
 /** What a part mesh tells whoever picks it. */
 export interface PartTag {
   partId: string;
@@ -44,6 +48,8 @@ export interface PartDisplay {
   readonly mesh: PartMesh;
   readonly edges: PartEdges;
   readonly finish: FinishUniforms;
+  /** Drawn through its bend: it unrolls as it is laid flat. */
+  readonly bent: boolean;
 }
 
 // Anything that changes the solid or its edges needs new geometry; the rest is paint and place.
@@ -139,15 +145,17 @@ function applyLook(display: PartDisplay, look: BodyLook): void {
 function solidAndEdges(
   part: FlatPartJson,
   carry: BendMapper | null,
-): { solid: BufferGeometry; edges: BufferGeometry } {
+): { solid: BufferGeometry; edges: BufferGeometry; bent: boolean } {
   const bend = bendOf(part);
   // Living hinges will show their slits in the surface; until then their cuts are drawn as lines.
   const bent = bend && carry ? bentGeometry(part, bend, carry, true) : null;
-  return bent ?? { solid: partGeometry(part), edges: partEdgeGeometry(part) };
+  return bent
+    ? { ...bent, bent: true }
+    : { solid: partGeometry(part), edges: partEdgeGeometry(part), bent: false };
 }
 
 function build(kind: BodyKind, part: FlatPartJson, carry: BendMapper | null): PartDisplay {
-  const { solid, edges: edgeLines } = solidAndEdges(part, carry);
+  const { solid, edges: edgeLines, bent } = solidAndEdges(part, carry);
   const mesh: PartMesh = new Mesh(
     solid,
     new MeshStandardMaterial({
@@ -166,7 +174,7 @@ function build(kind: BodyKind, part: FlatPartJson, carry: BendMapper | null): Pa
   // Frames come from the core and need not be pure rotations, so they are never decomposed.
   holder.matrixAutoUpdate = false;
   holder.add(mesh, edges);
-  return { kind, part, selected: false, holder, mesh, edges, finish };
+  return { kind, part, selected: false, holder, mesh, edges, finish, bent };
 }
 
 function disposeDisplay(display: PartDisplay): void {
@@ -290,7 +298,14 @@ export class PartScene {
     display.selected = selected;
     const { options } = paint;
     const target = paint.flat?.get(part.id);
-    display.holder.matrix.copy(partPose(part, paint.offset, options.plancha, target));
+    // A strip on a spine stays on its guide when the model is exploded.
+    const offset = spineOf(part) ? 0 : paint.offset;
+    display.holder.matrix.copy(partPose(part, offset, options.plancha, target));
+    if (display.bent) {
+      // Laid flat, a bent part unrolls; its bent edges show only while it is bent.
+      display.mesh.morphTargetInfluences = [Math.min(1, Math.max(0, options.plancha))];
+      display.edges.visible = options.plancha === 0;
+    }
     display.holder.matrixWorldNeedsUpdate = true;
     const tag: PartTag = { partId: part.id, nodeId: partNodeId(part), materialId: part.materialId };
     display.mesh.userData = tag;
