@@ -151,7 +151,8 @@ FlexCuts layFlexCuts(const FlexSetup& setup, const MaterialInfo& material) {
       out.hinge = Json{{"pattern", setup.patternRecord},
                        {"length", panel.length},
                        {"width", panel.width},
-                       {"sector", Json{{"inner", sector.inner}, {"mid", mid}}}};
+                       {"sector", Json{{"inner", sector.inner}, {"mid", mid}}},
+                       {"slits", straightSlitLayout(panel, pattern)}};
     }
     return out;
   }
@@ -180,7 +181,10 @@ FlexCuts layFlexCuts(const FlexSetup& setup, const MaterialInfo& material) {
   }
   out.cuts = patternCuts(whole, pattern, {kerf, {0, 0}});
   if (pattern.family == "recta") {
-    out.hinge = Json{{"pattern", setup.patternRecord}, {"length", L}, {"width", bend.width}};
+    out.hinge = Json{{"pattern", setup.patternRecord},
+                     {"length", L},
+                     {"width", bend.width},
+                     {"slits", straightSlitLayout(whole, pattern)}};
   }
   return out;
 }

@@ -164,6 +164,18 @@ std::vector<double> hingeColumns(const HingePanel& panel, const HingePattern& p)
   return xs;
 }
 
+Json straightSlitLayout(const HingePanel& panel, const HingePattern& p) {
+  const std::vector<double> columns = hingeColumns(panel, p);
+  const Layout l = layoutOf(panel, p);
+  if (p.family != "recta" || columns.empty() || l.slits == 0) return nullptr;
+  const double step = columns.size() > 1 ? columns[1] - columns[0] : 0;
+  return Json{{"start", columns.front()},
+              {"step", step},
+              {"count", columns.size()},
+              {"period", l.P},
+              {"bridge", p.bridge}};
+}
+
 PatternCuts patternCuts(const HingePanel& panel, const HingePattern& p, const CutOptions& o) {
   PatternCuts cuts;
   const std::vector<double> columns = hingeColumns(panel, p);

@@ -54,6 +54,9 @@ struct PatternMetrics {
 
 // Column positions along the panel: first and last at the margins, never wider than the pitch.
 std::vector<double> hingeColumns(const HingePanel& panel, const HingePattern& pattern);
+// Where the straight slits of a panel lie, for drawing them: {start, step, count} of the columns,
+// the period of the slits along a column and the bridge between them; null for other families.
+Json straightSlitLayout(const HingePanel& panel, const HingePattern& pattern);
 PatternCuts patternCuts(const HingePanel& panel, const HingePattern& pattern,
                         const CutOptions& options = {});
 // The first reason the pattern cannot be laid on the panel, or nothing.

@@ -350,7 +350,7 @@ describe('the workspace shell', () => {
     }
   });
 
-  it('draws a flex box bent round its corners and an open sketch as a guide (screenshot)', async () => {
+  it('draws a flex box and a living hinge bent, and an open sketch as a guide (screenshot)', async () => {
     const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
       const file = modelFile({
@@ -364,6 +364,15 @@ describe('the workspace shell', () => {
             source: {
               kind: 'flex-box',
               params: { width: 180, depth: 110, height: 70, radius: 25 },
+            },
+          },
+          {
+            id: 'h',
+            name: 'Bisagra',
+            placement: flatAt(260, 0),
+            source: {
+              kind: 'flex',
+              params: { surface: { kind: 'cylinder', radius: 30, angle: 3.14 }, width: 60 },
             },
           },
           {
@@ -385,7 +394,7 @@ describe('the workspace shell', () => {
         ],
       });
       await openFile(page, 'flexible.varkel', file);
-      await waitForParts(page, 3);
+      await waitForParts(page, 4);
       await page.waitForTimeout(500);
       await page.getByTestId('view3d').screenshot({ path: path.join(shots, 'caja-flexible.png') });
       // Laid on the sheet the wall unrolls into its flat blank.

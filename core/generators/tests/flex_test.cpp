@@ -224,6 +224,24 @@ TEST(FlexPanel, CylinderPanelIsOneSlitPart) {
   EXPECT_FALSE(part.openCuts.empty());
   EXPECT_EQ(part.bend["surface"]["kind"], "cylinder");
   EXPECT_EQ(part.hinge["length"], L);
+  // The slit layout the 3D view draws from lands on every cut: each one in its column, within its
+  // slit of the column's period (cuts run past the edges by the overrun).
+  const Json& slits = part.hinge["slits"];
+  const double start = slits["start"], step = slits["step"], period = slits["period"];
+  const double bridge = slits["bridge"];
+  for (const Polyline& cut : part.openCuts) {
+    ASSERT_GE(cut.size(), 2u);
+    const double column = std::round((cut.front().x - start) / step);
+    EXPECT_NEAR(cut.front().x, start + column * step, 1e-9);
+    EXPECT_GE(column, 0);
+    EXPECT_LT(column, slits["count"].get<double>());
+    const double shift = std::fmod(column, 2) == 1 ? period / 2 : 0;
+    const double lo = std::max(0.0, std::min(cut.front().y, cut.back().y));
+    const double hi = std::min(50.0, std::max(cut.front().y, cut.back().y));
+    const double k = std::floor((lo - shift - bridge + 1e-6) / period);
+    EXPECT_NEAR(std::max(0.0, k * period + shift + bridge), lo, 1e-6);
+    EXPECT_NEAR(std::min(50.0, (k + 1) * period + shift), hi, 1e-6);
+  }
   // A half cylinder of radius 30, 3 thick: 33 to one side of its axis, 66 across.
   EXPECT_NEAR(r.size.x, 33, 0.1);
   EXPECT_NEAR(r.size.y, 50, 1e-9);

@@ -142,6 +142,16 @@ export function bentGeometry(
   unbent.computeVertexNormals();
   solid.morphAttributes.position = [unbent.getAttribute('position')];
   solid.morphAttributes.normal = [unbent.getAttribute('normal')];
+  // Faces keep knowing where they lie on the flat sheet: which face they are (for finishes) and
+  // where the hinge's slits run.
+  solid.setAttribute('flatNormal', unbent.getAttribute('normal'));
+  solid.setAttribute(
+    'flatXY',
+    new Float32BufferAttribute(
+      flat.flatMap((p) => [p.x, p.y]),
+      2,
+    ),
+  );
   const creases = new EdgesGeometry(solid, kCreaseDegrees);
   const lines = flatten(bent.slice(flat.length));
   const creaseLines = creases.getAttribute('position').array as Float32Array;

@@ -125,7 +125,7 @@ export interface FinishUniforms {
  * Lets a part material paint by its faces: the faces whose normal in the part's own frame points
  * along +z take face A, along −z face B, and every other face the edge colour.
  */
-export function attachFinish(material: MeshStandardMaterial): FinishUniforms {
+export function attachFinish(material: MeshStandardMaterial, bent = false): FinishUniforms {
   const uniforms: FinishUniforms = {
     on: { value: 0 },
     faceA: { value: new Color() },
@@ -138,10 +138,16 @@ export function attachFinish(material: MeshStandardMaterial): FinishUniforms {
     shader.uniforms.finishB = uniforms.faceB;
     shader.uniforms.finishEdge = uniforms.edge;
     shader.vertexShader = shader.vertexShader
-      .replace('#include <common>', '#include <common>\nvarying vec3 vFinishNormal;')
+      .replace(
+        '#include <common>',
+        // A bent part's faces are told apart by their normal before the bend.
+        bent
+          ? '#include <common>\nvarying vec3 vFinishNormal;\nattribute vec3 flatNormal;'
+          : '#include <common>\nvarying vec3 vFinishNormal;',
+      )
       .replace(
         '#include <beginnormal_vertex>',
-        '#include <beginnormal_vertex>\nvFinishNormal = objectNormal;',
+        `#include <beginnormal_vertex>\nvFinishNormal = ${bent ? 'flatNormal' : 'objectNormal'};`,
       );
     shader.fragmentShader = shader.fragmentShader
       .replace(
@@ -166,6 +172,6 @@ export function attachFinish(material: MeshStandardMaterial): FinishUniforms {
         ].join('\n'),
       );
   };
-  material.customProgramCacheKey = () => 'part-finish';
+  material.customProgramCacheKey = () => (bent ? 'part-finish-bent' : 'part-finish');
   return uniforms;
 }

@@ -11,6 +11,7 @@ import {
 } from 'three';
 import type { FlatPartJson, JsonObject, MaterialJson, Vec3 } from '../core/types';
 import { bendOf, bentGeometry, type BendMapper } from './bent';
+import { attachHinge, setHinge, slitLayout, type HingeUniforms } from './hinge';
 import { attachFinish, faceColours, type FinishUniforms } from './materialLook';
 import { explodeOffset, flatTargets, partPose, type FlatTarget, type Nesting } from './poses';
 import {
@@ -50,6 +51,8 @@ export interface PartDisplay {
   readonly finish: FinishUniforms;
   /** Drawn through its bend: it unrolls as it is laid flat. */
   readonly bent: boolean;
+  /** A living hinge's slits drawn in its surface. */
+  readonly hinge: HingeUniforms | null;
 }
 
 // Anything that changes the solid or its edges needs new geometry; the rest is paint and place.
@@ -145,17 +148,19 @@ function applyLook(display: PartDisplay, look: BodyLook): void {
 function solidAndEdges(
   part: FlatPartJson,
   carry: BendMapper | null,
+  hinge: boolean,
 ): { solid: BufferGeometry; edges: BufferGeometry; bent: boolean } {
   const bend = bendOf(part);
-  // Living hinges will show their slits in the surface; until then their cuts are drawn as lines.
-  const bent = bend && carry ? bentGeometry(part, bend, carry, true) : null;
+  // A living hinge shows its slits in its surface, not as lines.
+  const bent = bend && carry ? bentGeometry(part, bend, carry, !hinge) : null;
   return bent
     ? { ...bent, bent: true }
     : { solid: partGeometry(part), edges: partEdgeGeometry(part), bent: false };
 }
 
 function build(kind: BodyKind, part: FlatPartJson, carry: BendMapper | null): PartDisplay {
-  const { solid, edges: edgeLines, bent } = solidAndEdges(part, carry);
+  const layout = kind === 'part' && carry && bendOf(part) ? slitLayout(part) : null;
+  const { solid, edges: edgeLines, bent } = solidAndEdges(part, carry, layout !== null);
   const mesh: PartMesh = new Mesh(
     solid,
     new MeshStandardMaterial({
@@ -166,7 +171,8 @@ function build(kind: BodyKind, part: FlatPartJson, carry: BendMapper | null): Pa
       polygonOffsetUnits: 1,
     }),
   );
-  const finish = attachFinish(mesh.material);
+  const finish = attachFinish(mesh.material, bent);
+  const hinge = bent && layout ? attachHinge(mesh.material) : null;
   const edges: PartEdges = new LineSegments(edgeLines, new LineBasicMaterial());
   mesh.castShadow = kind === 'part';
   mesh.receiveShadow = kind === 'part';
@@ -174,7 +180,7 @@ function build(kind: BodyKind, part: FlatPartJson, carry: BendMapper | null): Pa
   // Frames come from the core and need not be pure rotations, so they are never decomposed.
   holder.matrixAutoUpdate = false;
   holder.add(mesh, edges);
-  return { kind, part, selected: false, holder, mesh, edges, finish, bent };
+  return { kind, part, selected: false, holder, mesh, edges, finish, bent, hinge };
 }
 
 function disposeDisplay(display: PartDisplay): void {
@@ -301,6 +307,11 @@ export class PartScene {
     // A strip on a spine stays on its guide when the model is exploded.
     const offset = spineOf(part) ? 0 : paint.offset;
     display.holder.matrix.copy(partPose(part, offset, options.plancha, target));
+    const layout = display.hinge ? slitLayout(part) : null;
+    if (display.hinge && layout) {
+      const kerf = Number(options.materials?.[part.materialId]?.kerf ?? 0);
+      setHinge(display.hinge, layout, Number.isFinite(kerf) ? kerf : 0);
+    }
     if (display.bent) {
       // Laid flat, a bent part unrolls; its bent edges show only while it is bent.
       display.mesh.morphTargetInfluences = [Math.min(1, Math.max(0, options.plancha))];
