@@ -41,7 +41,13 @@ Op booleanOp(F f) {
 // Local points of a flat part (x, y and the depth z) carried through the part's bend, one walk of
 // the surface per depth.
 Json bentPoints(const Json& a) {
-  const BendSpec bend = bendFromJson(member(a, "bend"));
+  BendSpec bend;
+  try {
+    bend = bendFromJson(member(a, "bend"));
+  } catch (const VarkelError& e) {
+    // A bend that is not one is refused like any other argument of a geometry operation.
+    throw GeometryError(e.what());
+  }
   const Json& list = member(a, "points");
   if (!list.is_array()) throw GeometryError("los puntos deben ser una lista");
   std::map<double, std::vector<size_t>> byDepth;

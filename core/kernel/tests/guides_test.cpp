@@ -360,7 +360,7 @@ TEST(BendSurface, KernelOpCarriesPointsAtTheirDepths) {
   }
   Json junk = toJson(b);
   junk["surface"]["kind"] = "esfera";
-  EXPECT_THROW(runKernelOp("bentPoints", Json{{"bend", junk}, {"points", points}}), HingeError);
+  EXPECT_THROW(runKernelOp("bentPoints", Json{{"bend", junk}, {"points", points}}), GeometryError);
   Json nan = Json::array({Json{{"x", 1}, {"y", 1}, {"z", "a"}}});
   EXPECT_THROW(runKernelOp("bentPoints", Json{{"bend", toJson(b)}, {"points", nan}}),
                GeometryError);
