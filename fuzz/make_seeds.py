@@ -134,6 +134,8 @@ COMMAND_ARGS = {
     "node": {"id": "s9", "name": "Disco", "kind": "shape", "source": {"kind": "polygon",
              "outer": [{"x": 0, "y": 0}, {"x": 9, "y": 0}, {"x": 9, "y": 9}]}},
     "moduleId": "s2", "guideId": "s3", "count": 4, "total": 4, "width": 30, "height": 50,
+    "against": "s3", "hidden": [], "radius": 30, "dihedral": 1.2, "strictTie": True,
+    "fromAnywhere": False, "makeJoint": True,
 }
 
 # The page's questions, in the order of the query target's list, and one set of arguments that
