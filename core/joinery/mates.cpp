@@ -1,10 +1,15 @@
-// Edge mates, rest classification and the distance constraint solver.
+// Edge mates, rest classification and the face distance constraints.
 #include "joinery/mates.h"
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <set>
 
 #include "joinery/joint_geometry.h"
+#include "model/part_paths.h"
+#include "model/tree_ops.h"
+#include "support/errors.h"
 
 namespace varkel {
 
@@ -276,9 +281,126 @@ std::optional<RestClassification> classifyRest(const std::vector<FlatPartPtr>& m
   return out;
 }
 
-std::vector<std::pair<std::string, Frame>> solveConstraints(const Document&,
-                                                            const std::vector<FlatPartPtr>&) {
-  return {};
+namespace {
+
+struct FaceOf {
+  const FlatPart* part = nullptr;
+  double sigma = 1;  // +1 for the face along +n, -1 for the frame plane
+  std::string node;
+};
+
+std::string textAt(const Json& record, const char* key) {
+  const Json* v = member(record, key);
+  return v && v->is_string() ? v->get<std::string>() : std::string();
+}
+
+// The one evaluated part the face names, or nothing when none or several match.
+FaceOf faceOf(const Json& face, const std::vector<FlatPartPtr>& parts) {
+  FaceOf out;
+  const std::string path = partPathOf(textAt(face, "partPath"));
+  int found = 0;
+  for (const FlatPartPtr& p : parts) {
+    if (partPathOf(p->id) != path) continue;
+    ++found;
+    out.part = p.get();
+  }
+  if (found != 1) out.part = nullptr;
+  out.sigma = textAt(face, "side") == "plusN" ? 1 : -1;
+  out.node = ownerNodeOf(path).value_or("");
+  return out;
+}
+
+// The face's point: the frame origin, or the origin lifted through the thickness.
+Vec3 facePoint(const FaceOf& f) {
+  return f.sigma > 0 ? add3(f.part->frame.origin, scale3(f.part->frame.n, f.part->thickness))
+                     : f.part->frame.origin;
+}
+
+}  // namespace
+
+std::vector<std::string> checkConstraints(const Document& doc,
+                                          const std::vector<FlatPartPtr>& parts) {
+  std::vector<std::string> messages;
+  const Json* list = doc->field("constraints");
+  if (!list || !list->is_array()) return messages;
+  for (const Json& c : *list) {
+    const std::string id = "constraint " + textAt(c, "id") + ": ";
+    const Json* anchor = member(c, "anchor");
+    const Json* driven = member(c, "driven");
+    FaceOf a = anchor ? faceOf(*anchor, parts) : FaceOf{};
+    FaceOf d = driven ? faceOf(*driven, parts) : FaceOf{};
+    if (!a.part || !d.part) {
+      messages.push_back(id + "referencia una pieza inexistente o ambigua");
+      continue;
+    }
+    if (a.sigma * d.sigma * dot3(a.part->frame.n, d.part->frame.n) > -0.999999) {
+      messages.push_back(id + "las caras no son paralelas y enfrentadas");
+    }
+  }
+  return messages;
+}
+
+std::vector<std::pair<std::string, Frame>> solveConstraints(const Document& doc,
+                                                            const std::vector<FlatPartPtr>& parts) {
+  const Json* list = doc->field("constraints");
+  if (!list || !list->is_array() || list->empty()) return {};
+  std::vector<std::string> problems = checkConstraints(doc, parts);
+  if (!problems.empty()) throw SolveError(problems.front());
+
+  // Anchors settle before the nodes they drive: nodes driven by nothing first.
+  struct Step {
+    const Json* record;
+    FaceOf anchor, driven;
+  };
+  std::vector<Step> pending;
+  std::set<std::string> drivenNodes;
+  for (const Json& c : *list) {
+    Step s{&c, faceOf(c["anchor"], parts), faceOf(c["driven"], parts)};
+    drivenNodes.insert(s.driven.node);
+    pending.push_back(s);
+  }
+  std::vector<Step> order;
+  std::set<std::string> settled;
+  while (!pending.empty()) {
+    auto ready = std::find_if(pending.begin(), pending.end(), [&](const Step& s) {
+      return !drivenNodes.count(s.anchor.node) || settled.count(s.anchor.node);
+    });
+    if (ready == pending.end()) throw SolveError("las restricciones forman un ciclo");
+    order.push_back(*ready);
+    settled.insert(ready->driven.node);
+    pending.erase(ready);
+  }
+
+  std::map<std::string, Vec3> shifts;
+  auto shiftOf = [&](const std::string& node) {
+    auto it = shifts.find(node);
+    return it == shifts.end() ? Vec3{0, 0, 0} : it->second;
+  };
+  std::vector<std::string> moved;
+  for (const Step& s : order) {
+    const Vec3 a = add3(facePoint(s.anchor), shiftOf(s.anchor.node));
+    const Vec3 d = add3(facePoint(s.driven), shiftOf(s.driven.node));
+    const Vec3 m = scale3(s.anchor.part->frame.n, s.anchor.sigma);
+    const Json* wanted = member(*s.record, "distance");
+    const double distance = wanted && wanted->is_number() ? wanted->get<double>() : 0;
+    const double h = dot3(sub3(d, a), m);
+    if (!shifts.count(s.driven.node)) moved.push_back(s.driven.node);
+    shifts[s.driven.node] = add3(shiftOf(s.driven.node), scale3(m, distance - h));
+  }
+
+  std::vector<std::pair<std::string, Frame>> out;
+  for (const std::string& node : moved) {
+    const Vec3 shift = shifts[node];
+    if (length3(shift) <= 1e-6) continue;
+    const NodePtr* record = doc->findNode(node);
+    if (!record) continue;
+    const Frame parent = parentWorldFrameOf(doc, node);
+    Frame placement = (*record)->placementOr();
+    placement.origin = add3(placement.origin, Vec3{dot3(shift, parent.u), dot3(shift, parent.v),
+                                                   dot3(shift, parent.n)});
+    out.push_back({node, placement});
+  }
+  return out;
 }
 
 }  // namespace varkel

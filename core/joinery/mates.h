@@ -85,8 +85,14 @@ struct RestClassification {
 std::optional<RestClassification> classifyRest(const std::vector<FlatPartPtr>& moving,
                                                const FlatPart& target);
 
-// New placements (relative to the parent) of the nodes driven by distance constraints, given the
-// raw parts. Throws SolveError when the constraints cannot be met.
+// What is wrong with the document's distance constraints against the raw parts: a face naming no
+// part or several, or two faces that are not parallel and facing each other.
+std::vector<std::string> checkConstraints(const Document& doc,
+                                          const std::vector<FlatPartPtr>& parts);
+
+// New placements (relative to the parent) of the nodes driven by distance constraints, anchors
+// settled before what they drive, given the raw parts. Throws SolveError with the first message
+// of checkConstraints.
 std::vector<std::pair<std::string, Frame>> solveConstraints(const Document& doc,
                                                             const std::vector<FlatPartPtr>& parts);
 

@@ -2,6 +2,7 @@
 #include "session/mate_commands.h"
 
 #include <algorithm>
+#include <set>
 
 #include "joinery/edge_contacts.h"
 #include "joinery/mates.h"
@@ -177,6 +178,76 @@ MateEdit restOn(const Document& doc, const std::vector<FlatPartPtr>& parts,
   return {out, true,
           rest->distance < 0.01 ? "Ya estaba apoyada"
                                 : "Apoyada · se corrió " + jsNumber(rest->distance) + " mm"};
+}
+
+namespace {
+
+// The declared joints' pairs of part paths, each as its two paths in the joint's order.
+std::vector<std::pair<std::string, std::string>> declaredPairs(const Document& doc) {
+  std::vector<std::pair<std::string, std::string>> out;
+  std::set<std::string> seen;
+  const Json* joints = doc->field("joints");
+  if (!joints || !joints->is_array()) return out;
+  for (const Json& j : *joints) {
+    const Json* a = member(j, "a");
+    const Json* b = member(j, "b");
+    const Json* pa = a ? member(*a, "partPath") : nullptr;
+    const Json* pb = b ? member(*b, "partPath") : nullptr;
+    if (!pa || !pb || !pa->is_string() || !pb->is_string()) continue;
+    const std::string x = partPathOf(pa->get<std::string>()),
+                      y = partPathOf(pb->get<std::string>());
+    if (x != y && seen.insert(pairKey(x, y)).second) out.push_back({x, y});
+  }
+  return out;
+}
+
+// The pairs of paths whose edges the corner detection joins with that gap.
+std::set<std::string> cornerPairs(const std::vector<FlatPartPtr>& parts, double maxGap) {
+  AutoFingerOptions options;
+  options.maxGap = maxGap;
+  std::set<std::string> out;
+  for (const AutoFingerJoint& j : autoFingerJoints(parts, options)) {
+    out.insert(pairKey(partPathOf(j.a.partId), partPathOf(j.b.partId)));
+  }
+  return out;
+}
+
+}  // namespace
+
+AlignedJoints alignOldJoints(const Document& doc, double radius) {
+  constexpr double kTouching = 0.05;
+  AlignedJoints out{doc, 0};
+  const int rounds = std::max(1, 2 * static_cast<int>(doc->nodes().size()));
+  for (int round = 0; round < rounds; ++round) {
+    std::vector<FlatPartPtr> parts = placedRawParts(out.doc);
+    std::set<std::string> touching = cornerPairs(parts, kTouching);
+    std::set<std::string> reached = cornerPairs(parts, std::max(3.1, radius));
+    std::vector<std::pair<std::string, std::string>> near;
+    for (const auto& [a, b] : declaredPairs(out.doc)) {
+      const std::string key = pairKey(a, b);
+      if (reached.count(key) && !touching.count(key)) near.push_back({a, b});
+    }
+    if (near.empty()) break;
+    bool fixed = false;
+    for (const auto& [a, b] : near) {
+      auto anchor = ownerNodeOf(a), moving = ownerNodeOf(b);
+      if (!anchor || !moving || *anchor == *moving) continue;
+      SnapOptions options;
+      options.against = *anchor;
+      options.radius = radius;
+      options.strictTie = true;
+      options.makeJoint = false;
+      MateEdit snap = snapToEdge(out.doc, parts, *moving, options);
+      if (!snap.ok) continue;
+      if (!cornerPairs(placedRawParts(snap.doc), kTouching).count(pairKey(a, b))) continue;
+      out.doc = snap.doc;
+      ++out.count;
+      fixed = true;
+      break;
+    }
+    if (!fixed) break;
+  }
+  return out;
 }
 
 }  // namespace varkel

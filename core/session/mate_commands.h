@@ -45,4 +45,14 @@ MateEdit snapToEdge(const Document& doc, const std::vector<FlatPartPtr>& parts,
 MateEdit restOn(const Document& doc, const std::vector<FlatPartPtr>& parts,
                 const std::string& nodeId, const std::string& against);
 
+struct AlignedJoints {
+  Document doc;
+  int count = 0;
+};
+
+// Plates joined by a declared joint that sit slightly apart (within `radius` of their shared
+// corner line) are snapped back against each other, one pair per round, until the automatic
+// corner detection sees every such pair touching or none can be fixed.
+AlignedJoints alignOldJoints(const Document& doc, double radius = 6);
+
 }  // namespace varkel

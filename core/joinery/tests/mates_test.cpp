@@ -13,6 +13,7 @@
 #include "joinery/tests/placed_plates.h"
 #include "model/materials.h"
 #include "model/tree_ops.h"
+#include "support/errors.h"
 
 namespace varkel {
 namespace {
@@ -229,6 +230,83 @@ TEST(ClassifyRest, EachWayAPlateCanMeetAnotherFace) {
   EXPECT_EQ(r->kind, "apoya");
   EXPECT_TRUE(r->lands);
   EXPECT_FALSE(classifyRest({}, *b).has_value());
+}
+
+// Three plates lying flat one over another, each its own node: faces at z = 0..3, 10..13 and
+// 30..33.
+struct Stack {
+  Document doc;
+  std::string low, mid, high;
+  std::vector<FlatPartPtr> parts;
+};
+Stack stack() {
+  Stack s;
+  s.doc = documentWith(3, 0);
+  auto add = [&](const char* name, double z) {
+    NodePtr node =
+        makeShapeNode(name, Json::object(), Frame{{0, 0, z}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}});
+    s.doc = addChild(s.doc, s.doc->rootId(), node);
+    s.parts.push_back(plate(node->id() + "/pieza", 0, 0, 40, 40, node->placementOr(), 3));
+    return node->id();
+  };
+  s.low = add("Abajo", 0);
+  s.mid = add("Medio", 10);
+  s.high = add("Arriba", 30);
+  return s;
+}
+
+Json distance(const std::string& id, const std::string& anchor, const char* anchorSide,
+              const std::string& driven, const char* drivenSide, double d) {
+  return Json{{"id", id},
+              {"kind", "distance"},
+              {"measure", "clear"},
+              {"distance", d},
+              {"anchor", {{"partPath", anchor + "/pieza"}, {"side", anchorSide}}},
+              {"driven", {{"partPath", driven + "/pieza"}, {"side", drivenSide}}}};
+}
+
+TEST(SolveConstraints, AChainIsSolvedAnchorFirst) {
+  Stack s = stack();
+  // Listed driven-first: the middle plate settles 5 mm over the low one before the high one
+  // settles 4 mm over it, so the high one moves by both shifts.
+  Document doc = s.doc->withField(
+      "constraints", Json::array({distance("c:2", s.mid, "plusN", s.high, "minusN", 4),
+                                  distance("c:1", s.low, "plusN", s.mid, "minusN", 5)}));
+  EXPECT_EQ(checkConstraints(doc, s.parts), std::vector<std::string>{});
+  std::vector<std::pair<std::string, Frame>> moved = solveConstraints(doc, s.parts);
+  ASSERT_EQ(moved.size(), 2u);
+  EXPECT_EQ(moved[0].first, s.mid);
+  EXPECT_NEAR(moved[0].second.origin.z, 8, 1e-12);
+  EXPECT_EQ(moved[1].first, s.high);
+  EXPECT_NEAR(moved[1].second.origin.z, 15, 1e-12);
+  // Already at their distances, nothing moves.
+  Document met = s.doc->withField(
+      "constraints", Json::array({distance("c:1", s.low, "plusN", s.mid, "minusN", 7)}));
+  EXPECT_TRUE(solveConstraints(met, s.parts).empty());
+}
+
+TEST(SolveConstraints, FacesThatDoNotFaceEachOtherOrNameNoPartAreRefused) {
+  Stack s = stack();
+  struct Case {
+    Json constraint;
+    std::string message;
+  } cases[] = {
+      {distance("c:1", s.low, "plusN", s.mid, "plusN", 5),
+       "constraint c:1: las caras no son paralelas y enfrentadas"},
+      {distance("c:2", s.low, "plusN", "s-no-existe", "minusN", 5),
+       "constraint c:2: referencia una pieza inexistente o ambigua"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    Document doc = s.doc->withField("constraints", Json::array({c.constraint}));
+    EXPECT_EQ(checkConstraints(doc, s.parts), std::vector<std::string>{c.message});
+    try {
+      solveConstraints(doc, s.parts);
+      ADD_FAILURE() << "solved";
+    } catch (const SolveError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
 }
 
 }  // namespace

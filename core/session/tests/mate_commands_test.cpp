@@ -205,5 +205,30 @@ TEST(SnapToEdge, RefusalsChangeNothing) {
             "DocumentError");
 }
 
+TEST(AlignOldJoints, JoinedPlatesThatDriftedApartAreSnappedBack) {
+  // A wall whose declared comb with the base was made when it stood on the base's edge x = 0,
+  // now lifted by `lift`; its material runs from x = 3 back to x = 0.
+  struct Case {
+    double lift;
+    int count;
+  } cases[] = {{2, 1}, {0, 0}, {10, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lift);
+    Scene s = scene();
+    std::string wall = s.add("Pared", 80, 60, makeFrame({3, 80, c.lift}, {0, -1, 0}, {-1, 0, 0}));
+    s.m.doc = addJoint(s.m.doc, Json{{"id", "j:viejo"},
+                                     {"kind", "finger"},
+                                     {"a", Json{{"partPath", s.base + "/pieza"}}},
+                                     {"b", Json{{"partPath", wall + "/pieza"}}},
+                                     {"fingers", 2},
+                                     {"margin", 0},
+                                     {"owner", "a"}});
+    AlignedJoints aligned = alignOldJoints(s.m.doc);
+    EXPECT_EQ(aligned.count, c.count);
+    EXPECT_NEAR(worldFrameOf(aligned.doc, wall).origin.z, c.count ? 0 : c.lift, 1e-9);
+    if (c.count == 0) EXPECT_EQ(aligned.doc, s.m.doc);
+  }
+}
+
 }  // namespace
 }  // namespace varkel
