@@ -33,6 +33,7 @@ export interface CommandArgs {
   rename: { name: string };
   resetCrossingFingers: { crossing: JsonObject };
   resizePathPlates: { id: string; width: number; height: number };
+  restOn: { id: string; against: string; hidden?: string[] };
   setCrossingFingers: { crossing: JsonObject; n: number };
   setCrossingMode: {
     crossing: JsonObject;
@@ -45,6 +46,16 @@ export interface CommandArgs {
   setMaterial: { patch: JsonObject };
   setNodeMaterial: { id: string; material?: JsonObject | null };
   setPartMaterial: { id: string; part: string; material?: JsonObject | null };
+  snapToEdge: {
+    id: string;
+    against?: string | null;
+    radius?: number;
+    dihedral?: number;
+    strictTie?: boolean;
+    fromAnywhere?: boolean;
+    makeJoint?: boolean;
+    hidden?: string[];
+  };
   updateHole: { id: string; fields: JsonObject };
   updateJoint: { id: string; fields: JsonObject };
   updateNode: { id: string; set?: JsonObject; unset?: string[] };
@@ -61,6 +72,8 @@ export interface CommandsWithResults {
   pasteBundle: { rootId: string };
   raiseCurvedWall: { wallId: string };
   resetCrossingFingers: { message: string };
+  restOn: { ok: boolean; message: string };
   setCrossingFingers: { message: string };
   setCrossingMode: { message: string };
+  snapToEdge: { ok: boolean; message: string };
 }

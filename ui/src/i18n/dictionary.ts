@@ -777,6 +777,7 @@ export const patternEntries: Readonly<Record<string, string>> = {
   "Las dos caras están a {0} mm: no adivino contra cuál. Correla un poco hacia la que quieras.": "The two faces are {0} mm apart: I will not guess which one. Nudge it a little toward the one you want.",
   "El canto no cae sobre la otra pieza: quedaría en el plano pero al lado. Alineala primero.": "The edge does not fall on the other part: it would be on the plane but beside it. Align it first.",
   "Apoyada · se corrió {0} mm": "Rested · moved {0} mm",
+  "Apoyada · se corrió {0} mm · {1}": "Rested · moved {0} mm · {1}",
   "la oreja {0} de «{1}» quedó suelta: no toca el contorno de la pieza": "ear {0} of «{1}» came loose: it does not touch the part's outline",
   "cruce «{0}» ↔ «{1}» ({2}): las dos piezas no se atraviesan, o la ranura entera las partiria en dos": "crossing «{0}» ↔ «{1}» ({2}): the two parts do not pass through each other, or the whole slot would split them in two",
   "agujero {0} en «{1}»: {2}": "hole {0} in «{1}»: {2}",
