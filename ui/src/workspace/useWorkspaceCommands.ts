@@ -121,6 +121,8 @@ export function makeCommands(
       if (selection.length !== 2) return;
       const fixed = selection[0]!;
       const moving = selection[1]!;
+      const evaluation = stores.evaluationStore;
+      const before = evaluation.getState().result;
       const outcome = documents().apply(
         'restOn',
         { id: moving, against: fixed, hidden: [...view().hidden] },
@@ -136,15 +138,15 @@ export function makeCommands(
       }
       const text = outcome.result.message || 'Apoyada';
       toast(text);
-      const evaluation = stores.evaluationStore;
       const withDiagnosis = (result: EvaluationState['result']) =>
         toast(`${text} · ${crossingDiagnosis(result, fixed, moving)}`);
-      if (!outcome.changed) {
-        withDiagnosis(evaluation.getState().result);
+      // The diagnosis reads the evaluation of the rested model: already there when it ran on
+      // this thread, else on its way.
+      const now = evaluation.getState().result;
+      if (!outcome.changed || (now && now !== before)) {
+        withDiagnosis(now);
         return;
       }
-      // The diagnosis reads the evaluation of the rested model, which arrives later.
-      const before = evaluation.getState().result;
       const stop = evaluation.subscribe((state) => {
         if (!state.result || state.result === before) return;
         stop();
