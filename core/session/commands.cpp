@@ -359,6 +359,13 @@ const std::map<std::string, CommandEntry, std::less<>>& commands() {
          {"makeJoint", "boolean", kOptional},
          {"hidden", "string-list", kOptional}},
         {{"ok", "boolean"}, {"message", "string"}}}},
+      {"alignOldJoints",
+       {[](const Document& d, const Json& a) {
+          AlignedJoints aligned = alignOldJoints(d, optionalNumber(a, "radius").value_or(6));
+          return CommandOutcome{aligned.doc, Json{{"count", aligned.count}}};
+        },
+        {{"radius", "number", kOptional}},
+        {{"count", "number"}}}},
       {"restOn",
        {restOnCommand,
         {{"id", "string"}, {"against", "string"}, {"hidden", "string-list", kOptional}},

@@ -146,8 +146,8 @@ describe('crossings and voids in a browser', () => {
   it('joins a comb that does not cut anew with "Encastre", one step', async () => {
     const { page, context, problems } = await openTab(env.browser, env.served.url);
     try {
-      // A wall hovering 2 mm over the base's edge x = 0, its material from x = 3 back to x = 0,
-      // with a declared comb whose base edge lies inside the base: it cannot be cut.
+      // A wall 2 mm over the base's edge x = 0, its material from x = 3 back to x = 0, with a
+      // declared comb whose base edge lies inside the base: it cannot be cut.
       const down = { x: 0, y: -1, z: 0 };
       const wall = {
         id: 's2',
@@ -171,6 +171,8 @@ describe('crossings and voids in a browser', () => {
         extra: { autoFinger: true, joints: [comb] },
       });
       await openFile(page, 'peine.varkel', model);
+      // Opening sets the two plates of the old joint back in contact.
+      await waitForToast(page, 'abierto «Peine» · 1 encastre alineado');
       await waitForParts(page, 2);
       await selectAll(page);
       const panel = page.getByTestId('panel-cruce');

@@ -227,6 +227,13 @@ TEST(AlignOldJoints, JoinedPlatesThatDriftedApartAreSnappedBack) {
     EXPECT_EQ(aligned.count, c.count);
     EXPECT_NEAR(worldFrameOf(aligned.doc, wall).origin.z, c.count ? 0 : c.lift, 1e-9);
     if (c.count == 0) EXPECT_EQ(aligned.doc, s.m.doc);
+    // As the page runs it after opening a model: one step, undone at once.
+    DocumentStore store;
+    store.reset(s.m.doc);
+    Json reply = apply(store, "alignOldJoints", Json::object());
+    EXPECT_EQ(reply["result"]["count"], c.count);
+    EXPECT_EQ(reply["changed"], c.count > 0);
+    EXPECT_EQ(store.canUndo(), c.count > 0);
   }
 }
 

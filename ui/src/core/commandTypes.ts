@@ -13,6 +13,7 @@ export interface CommandArgs {
     source?: JsonObject;
     placement?: Frame;
   };
+  alignOldJoints: { radius?: number };
   createArcModule: { id: string };
   createPathModule: { moduleId: string; guideId: string; count?: number; figure?: number };
   createPlatesOnPath: {
@@ -64,6 +65,7 @@ export interface CommandArgs {
 /** What a command hands back besides the new document. */
 export interface CommandsWithResults {
   addNode: { id: string };
+  alignOldJoints: { count: number };
   createArcModule: { id: string };
   createPathModule: { id: string };
   createPlatesOnPath: { id: string; plateId: string };
