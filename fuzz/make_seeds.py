@@ -139,7 +139,10 @@ COMMAND_ARGS = {
     "hole": {"id": "ag:1", "partPath": "s2/pieza", "at": {"x": 30, "y": 30}, "d": 5},
     "node": {"id": "s9", "name": "Disco", "kind": "shape", "source": {"kind": "polygon",
              "outer": [{"x": 0, "y": 0}, {"x": 9, "y": 0}, {"x": 9, "y": 9}]}},
-    "a": "s2", "b": "s3", "moduleId": "s2", "guideId": "s3", "count": 4, "total": 4, "width": 30, "height": 50,
+    "a": "s2", "b": "s3",
+    "moduleId": "s2", "guideId": "s3", "count": 4, "total": 4, "width": 30, "height": 50,
+    "against": "s3", "hidden": [], "radius": 30, "dihedral": 1.2, "strictTie": True,
+    "fromAnywhere": False, "makeJoint": True,
 }
 
 # The page's questions, in the order of the query target's list, and one set of arguments that

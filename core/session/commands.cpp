@@ -17,6 +17,7 @@
 #include "model/tree_ops.h"
 #include "session/joint_commands.h"
 #include "session/lid_fit.h"
+#include "session/mate_commands.h"
 #include "support/errors.h"
 
 namespace varkel {
@@ -168,14 +169,62 @@ CommandOutcome fromJointEdit(JointEdit edit) {
   return {std::move(edit.doc), Json{{"message", std::move(edit.message)}}};
 }
 
+// A refused move hands back the same document, so the history does not change.
+CommandOutcome fromMateEdit(MateEdit edit) {
+  return {std::move(edit.doc), Json{{"ok", edit.ok}, {"message", std::move(edit.message)}}};
+}
+
+std::optional<bool> optionalFlag(const Json& args, const char* key) {
+  const Json* v = member(args, key);
+  if (!v || v->is_null()) return std::nullopt;
+  if (!v->is_boolean())
+    throw DocumentError(std::string("el dato ") + key + " tiene que ser sí o no");
+  return v->get<bool>();
+}
+
+// The nodes the page hides: their parts take no part in a move.
+HiddenSet hiddenArg(const Json& args) {
+  HiddenSet hidden;
+  const Json* v = member(args, "hidden");
+  if (!v || v->is_null()) return hidden;
+  if (!v->is_array()) throw DocumentError("el dato hidden tiene que ser una lista de textos");
+  for (const Json& id : *v) {
+    if (!id.is_string()) throw DocumentError("el dato hidden tiene que ser una lista de textos");
+    hidden.insert(id.get<std::string>());
+  }
+  return hidden;
+}
+
+CommandOutcome snapCommand(const Document& doc, const Json& args) {
+  std::string id = stringArg(args, "id");
+  SnapOptions options;
+  if (const Json* against = member(args, "against"); against && !against->is_null()) {
+    options.against = stringArg(args, "against");
+  }
+  options.radius = optionalNumber(args, "radius").value_or(options.radius);
+  options.dihedral = optionalNumber(args, "dihedral");
+  options.strictTie = optionalFlag(args, "strictTie").value_or(false);
+  options.fromAnywhere = optionalFlag(args, "fromAnywhere").value_or(false);
+  options.makeJoint = optionalFlag(args, "makeJoint").value_or(true);
+  HiddenSet hidden = hiddenArg(args);
+  return fromMateEdit(snapToEdge(doc, placedRawParts(doc, &hidden), id, options));
+}
+
+CommandOutcome restOnCommand(const Document& doc, const Json& args) {
+  std::string id = stringArg(args, "id");
+  std::string against = stringArg(args, "against");
+  HiddenSet hidden = hiddenArg(args);
+  return fromMateEdit(restOn(doc, placedRawParts(doc, &hidden), id, against));
+}
+
 using Command = std::function<CommandOutcome(const Document&, const Json&)>;
 
 // How an argument may be left out: absent, or null.
 constexpr int kOptional = 1;
 constexpr int kNullable = 2;
 
-// One argument a command reads. Types: "string", "number", "object", "frame", "string-list",
-// "any", or the allowed texts separated by "|".
+// One argument a command reads. Types: "string", "number", "boolean", "object", "frame",
+// "string-list", "any", or the allowed texts separated by "|".
 struct CommandArg {
   const char* name;
   const char* type;
@@ -310,6 +359,28 @@ const std::map<std::string, CommandEntry, std::less<>>& commands() {
         },
         {{"a", "string"}, {"b", "string"}},
         {{"keptId", "string"}}}},
+      {"snapToEdge",
+       {snapCommand,
+        {{"id", "string"},
+         {"against", "string", kOptional | kNullable},
+         {"radius", "number", kOptional},
+         {"dihedral", "number", kOptional},
+         {"strictTie", "boolean", kOptional},
+         {"fromAnywhere", "boolean", kOptional},
+         {"makeJoint", "boolean", kOptional},
+         {"hidden", "string-list", kOptional}},
+        {{"ok", "boolean"}, {"message", "string"}}}},
+      {"alignOldJoints",
+       {[](const Document& d, const Json& a) {
+          AlignedJoints aligned = alignOldJoints(d, optionalNumber(a, "radius").value_or(6));
+          return CommandOutcome{aligned.doc, Json{{"count", aligned.count}}};
+        },
+        {{"radius", "number", kOptional}},
+        {{"count", "number"}}}},
+      {"restOn",
+       {restOnCommand,
+        {{"id", "string"}, {"against", "string"}, {"hidden", "string-list", kOptional}},
+        {{"ok", "boolean"}, {"message", "string"}}}},
       {"addHole",
        {[](const Document& d, const Json& a) {
           return CommandOutcome{addHole(d, arg(a, "hole")), nullptr};

@@ -7,10 +7,16 @@
 
 #include "evaluate/evaluation.h"
 #include "joinery/edge_contacts.h"
+#include "joinery/finger_joints.h"
+#include "joinery/joint_geometry.h"
+#include "joinery/mates.h"
 #include "kernel/geometry_json.h"
+#include "kernel/perimeter.h"
 #include "model/part_paths.h"
 #include "model/tree_ops.h"
+#include "session/mate_commands.h"
 #include "support/errors.h"
+#include "support/js_number.h"
 
 namespace varkel {
 
@@ -127,7 +133,157 @@ const FlatPart* firstPartOf(const std::vector<FlatPartPtr>& parts, const std::st
   return nullptr;
 }
 
+// The evaluated part with that id, else the one with the same path.
+FlatPartPtr findPart(const std::vector<FlatPartPtr>& parts, const std::string& id) {
+  for (const FlatPartPtr& p : parts) {
+    if (p->id == id) return p;
+  }
+  const std::string path = partPathOf(id);
+  for (const FlatPartPtr& p : parts) {
+    if (partPathOf(p->id) == path) return p;
+  }
+  return nullptr;
+}
+
+// The name the status line gives a part: its node's name, else its label.
+std::string shownName(const Document& doc, const FlatPart& part) {
+  auto owner = ownerNodeOf(part.id.substr(0, part.id.find(':')));
+  const NodePtr* node = owner ? doc->findNode(*owner) : nullptr;
+  return node ? (*node)->displayName() : part.label;
+}
+
+// A stretch of a part's outline in its own plane, oriented with the material on its left.
+struct PlaneEdge {
+  Vec2 from, to;
+};
+PlaneEdge inPlane(const FlatPart& part, const Frame& frame, Vec3 a, Vec3 b) {
+  LocalPoint la = worldToFrame(frame, a), lb = worldToFrame(frame, b);
+  PlaneEdge e{{la.x, la.y}, {lb.x, lb.y}};
+  Vec2 mid = scale2(add2(e.from, e.to), 0.5);
+  Vec2 left = scale2(normalize2(perp2(sub2(e.to, e.from))), 0.001);
+  if (!insideRegion(part.nominal, add2(mid, left))) std::swap(e.from, e.to);
+  return e;
+}
+
+bool finite2(Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+
+Json jointEnd(const FlatPart& part, const PlaneEdge& e) {
+  EdgeRef ref = makeEdgeRef(part.nominal.outer, e.from, e.to);
+  return Json{{"partPath", partPathOf(part.id)},
+              {"from", toJson(e.from)},
+              {"to", toJson(e.to)},
+              {"ref", Json{{"span", Json{{"from", ref.span.from}, {"to", ref.span.to}}},
+                           {"ends", Json::array({ref.ends[0], ref.ends[1]})}}}};
+}
+
+// How far a comb's edge may stray from the outlines, and how far the edges may sit behind each
+// other, for the comb to be declared.
+constexpr double kCombOutline = 0.05;
+constexpr double kCombFacing = 0.6;
+constexpr double kCombRadius = 6;
+constexpr double kCombFingerWidth = 14;
+
 }  // namespace
+
+JointEdit joinWithComb(const Document& doc, const std::string& movingPart,
+                       const std::optional<std::string>& partnerPart,
+                       std::optional<double> dihedral) {
+  // The outlines as the generators make them, before any joint is cut.
+  std::vector<FlatPartPtr> parts = placedRawParts(doc);
+  FlatPartPtr moving = findPart(parts, movingPart);
+  FlatPartPtr partner = partnerPart ? findPart(parts, *partnerPart) : nullptr;
+  if (!moving || (partnerPart && (!partner || partner == moving))) {
+    throw DocumentError("Las piezas del encastre ya no están.");
+  }
+  std::vector<StraightEdge> targets;
+  for (const FlatPartPtr& p : parts) {
+    if (p == moving || (partner && p != partner)) continue;
+    for (StraightEdge& e : partEdges(*p)) targets.push_back(std::move(e));
+  }
+  auto partOf = [&](const std::string& id) { return findPart(parts, id); };
+
+  bool unconvertible = false;
+  EdgeMateOptions search;
+  search.radius = kCombRadius;
+  search.strictTie = true;
+  if (dihedral) {
+    search.mode = "hinge";
+    search.dihedral = dihedral;
+  }
+  search.accept = [&](const MateCandidate& c) {
+    FlatPartPtr target = partOf(c.target.partId);
+    if (!target) return false;
+    const Frame movedFrame = composeFrames(c.transform, moving->frame);
+    PlaneEdge a = inPlane(*moving, movedFrame, c.overlap.onMoving.a, c.overlap.onMoving.b);
+    PlaneEdge b = inPlane(*target, target->frame, c.overlap.onTarget.a, c.overlap.onTarget.b);
+    if (!finite2(a.from) || !finite2(a.to) || !finite2(b.from) || !finite2(b.to)) {
+      unconvertible = true;
+      return false;
+    }
+    if (strayFromRing(moving->nominal.outer, a.from, a.to, kCombOutline) > kCombOutline ||
+        strayFromRing(target->nominal.outer, b.from, b.to, kCombOutline) > kCombOutline) {
+      return false;
+    }
+    const Vec3 mid = transformPoint(c.transform, c.moving.mid);
+    const Vec3 inward = transformDirection(c.transform, c.moving.inward);
+    return dot3(sub3(c.target.mid, mid), inward) >= -kCombFacing &&
+           dot3(sub3(mid, c.target.mid), c.target.inward) >= -kCombFacing;
+  };
+  std::vector<StraightEdge> own = partEdges(*moving);
+  std::optional<MateCandidate> mate = findEdgeMate(own, targets, search);
+  if (!mate) {
+    if (unconvertible) throw DocumentError("No pude llevar el solape a coordenadas de pieza.");
+    throw DocumentError(
+        partnerPart
+            ? "no encuentro un borde compartido entre esas dos, o hay más de uno igual de bueno y "
+              "no quiero adivinar. Acercalas hasta que se apoyen de canto, o marcá el borde con "
+              "«Marcar»."
+            : "esas dos todavía no se tocan de canto: no encuentro un borde compartido que caiga "
+              "sobre el contorno de las dos. Elegí las dos piezas con Ctrl para decirme cuál, o "
+              "acercalas hasta que se apoyen.");
+  }
+  FlatPartPtr target = partOf(mate->target.partId);
+  const Frame movedFrame = composeFrames(mate->transform, moving->frame);
+  PlaneEdge a = inPlane(*moving, movedFrame, mate->overlap.onMoving.a, mate->overlap.onMoving.b);
+  PlaneEdge b = inPlane(*target, target->frame, mate->overlap.onTarget.a, mate->overlap.onTarget.b);
+
+  const Json* fit = doc->field("fit");
+  const Json* c = fit ? member(*fit, "clearance") : nullptr;
+  const double clearance = c && c->is_number() ? c->get<double>() : 0;
+  const double length = mate->overlap.length;
+  const int fingers = std::min(fingerCountFor(length, kCombFingerWidth),
+                               maxFingersFor(length, std::isfinite(clearance) ? clearance : 0));
+
+  // The moving part's node takes the mated position unless it already stands there.
+  Document out = doc;
+  const Frame& t = mate->transform;
+  const bool moves = length3(t.origin) > 1e-9 || length3(sub3(t.u, {1, 0, 0})) > 1e-12 ||
+                     length3(sub3(t.v, {0, 1, 0})) > 1e-12 || length3(sub3(t.n, {0, 0, 1})) > 1e-12;
+  if (moves) {
+    auto owner = ownerNodeOf(moving->id.substr(0, moving->id.find(':')));
+    const NodePtr* node = owner ? doc->findNode(*owner) : nullptr;
+    if (!node) throw DocumentError("Las piezas del encastre ya no están.");
+    const Frame parent = parentWorldFrameOf(doc, *owner);
+    out = updateNode(out, *owner, [&](const NodePtr& n) {
+      return n->withPlacement(applyWorldTransform(n->placementOr(), parent, t));
+    });
+  }
+
+  const std::string pathA = partPathOf(moving->id), pathB = partPathOf(target->id);
+  out = removeJoint(removeJoint(out, "j:" + pathA + "|" + pathB), "j:" + pathB + "|" + pathA);
+  Json joint{{"id", "j:" + pairKey(pathA, pathB)},
+             {"kind", "finger"},
+             {"a", jointEnd(*moving, a)},
+             {"b", jointEnd(*target, b)},
+             {"fingers", fingers},
+             {"margin", 0},
+             {"owner", "a"}};
+  if (dihedral) joint["dihedral"] = *dihedral;
+  out = addJoint(out, std::move(joint));
+  return {out, "Unión de " + std::to_string(2 * fingers + 1) + " bandas sobre " +
+                   jsToFixed(length, 1) + " mm entre «" + shownName(doc, *moving) + "» y «" +
+                   shownName(doc, *target) + "»."};
+}
 
 std::string base36(double nowMs) {
   auto v = static_cast<unsigned long long>(std::max(0.0, std::floor(nowMs)));
@@ -181,15 +337,14 @@ JointEdit setCrossingMode(const Document& doc, const Json& crossing, const std::
     throw DocumentError(
         "apoyadas de plano no hay huella que sacar: el recorte es para dos que se atraviesan");
   }
+  const Json* declared = jointById(doc, c.jointId);
   if (mode == "joint" && c.kind == "finger") {
     if (c.cut) return {doc, ""};
-    // Joining the two edges anew needs the search for their shared edge, which the mates do not
-    // offer yet.
-    throw DocumentError(
-        "todavía no puedo volver a encastrar esas dos: el borde compartido se busca solo cuando "
-        "se apoyan de canto. Acercalas hasta que se toquen y el encastre aparece automáticamente.");
+    // The selected part is the one set against the other.
+    const bool selectedB = selected && *selected == c.b;
+    Document bare = declared ? removeJoint(doc, c.jointId) : doc;
+    return joinWithComb(bare, selectedB ? c.b : c.a, selectedB ? c.a : c.b);
   }
-  const Json* declared = jointById(doc, c.jointId);
   if (mode == "carve" && declared && textOf(*declared, "kind") == "cross" &&
       textOf(*declared, "mode") == "carve") {
     std::string owner = textOf(*declared, "owner") == "a" ? "b" : "a";

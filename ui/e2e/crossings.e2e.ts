@@ -1,6 +1,7 @@
 // Crossings and voids as a user meets them: a crossing declared with "Cruzar", answered from the
-// floating panel and the inspector one undo step at a time, the finger count of a corner, and
-// the parts a void cuts, ticked off in the inspector.
+// floating panel and the inspector one undo step at a time, the finger count of a corner, a comb
+// that does not cut joined anew with "Encastre", a board rested on a face with "Apoyar", and the
+// parts a void cuts, ticked off in the inspector.
 import { mkdirSync } from 'node:fs';
 import path from 'node:path';
 import type { Page } from 'playwright-core';
@@ -136,6 +137,100 @@ describe('crossings and voids in a browser', () => {
       expect(problems).toEqual([]);
     } catch (error) {
       await page.screenshot({ path: path.join(shots, 'cruce-fallo.png') });
+      throw error;
+    } finally {
+      await context.close();
+    }
+  }, 240_000);
+
+  it('joins a comb that does not cut anew with "Encastre", one step', async () => {
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
+    try {
+      // A wall 2 mm over the base's edge x = 0, its material from x = 3 back to x = 0, with a
+      // declared comb whose base edge lies inside the base: it cannot be cut.
+      const down = { x: 0, y: -1, z: 0 };
+      const wall = {
+        id: 's2',
+        name: 'Pared',
+        placement: frame({ x: 3, y: 80, z: 2 }, down, { x: 0, y: 0, z: 1 }, { x: -1, y: 0, z: 0 }),
+        source: rect(80, 60),
+      };
+      const comb = {
+        id: 'j:s1/pieza|s2/pieza',
+        kind: 'finger',
+        a: { partPath: 's2/pieza', from: { x: 0, y: 0 }, to: { x: 80, y: 0 } },
+        b: { partPath: 's1/pieza', from: { x: 10, y: 80 }, to: { x: 10, y: 0 } },
+        fingers: 2,
+        margin: 0,
+        owner: 'a',
+      };
+      const model = modelFile({
+        id: 'peine',
+        name: 'Peine',
+        shapes: [wall, base],
+        extra: { autoFinger: true, joints: [comb] },
+      });
+      await openFile(page, 'peine.varkel', model);
+      // Opening sets the two plates of the old joint back in contact.
+      await waitForToast(page, 'abierto «Peine» · 1 encastre alineado');
+      await waitForParts(page, 2);
+      await selectAll(page);
+      const panel = page.getByTestId('panel-cruce');
+      await expect.poll(() => panel.textContent()).toContain('Pared + Base · sin cortar');
+      await panel.getByRole('button', { name: 'Encastre' }).click();
+      await waitForToast(page, 'Unión de 5 bandas sobre 80.0 mm entre «Pared» y «Base».');
+      await expect.poll(() => panel.textContent()).not.toContain('sin cortar');
+      await expect.poll(() => panel.getByRole('button', { name: 'Encastre' }).count()).toBe(0);
+      await expect
+        .poll(() => page.getByTestId('diagnosis').textContent())
+        .toBe('Corte activo · finger');
+      await page.waitForTimeout(600);
+      await page.screenshot({ path: path.join(shots, 'cruce-encastre.png') });
+      await page.getByTitle('Deshacer · Ctrl+Z').click();
+      await expect.poll(() => panel.textContent()).toContain('sin cortar');
+      expect(problems).toEqual([]);
+    } catch (error) {
+      await page.screenshot({ path: path.join(shots, 'cruce-fallo.png') });
+      throw error;
+    } finally {
+      await context.close();
+    }
+  }, 240_000);
+
+  it('rests the second selected part on the first with "Apoyar"', async () => {
+    const { page, context, problems } = await openTab(env.browser, env.served.url);
+    try {
+      const board = {
+        id: 's2',
+        name: 'Tabla',
+        placement: standing({ x: 30, y: 0, z: 10 }),
+        source: rect(80, 40),
+      };
+      await openFile(page, 'apoyo.varkel', modelOf([base, board]));
+      await waitForParts(page, 2);
+      await selectAll(page);
+      await pickMenu(page, 'Editar', 'Apoyar');
+      await waitForToast(page, 'Apoyada · se corrió 7 mm · Sin unión · sin cortes');
+      await page.waitForTimeout(600);
+      await page.screenshot({ path: path.join(shots, 'apoyar.png') });
+      // Resting it again only says so; undo takes it back up in one step.
+      await pickMenu(page, 'Editar', 'Apoyar');
+      await waitForToast(page, 'Ya estaba apoyada · Sin unión · sin cortes');
+      await page.getByTitle('Deshacer · Ctrl+Z').click();
+      await pickMenu(page, 'Editar', 'Apoyar');
+      await expect
+        .poll(() =>
+          page.evaluate(
+            () =>
+              (window as unknown as { varkelToasts?: string[] }).varkelToasts?.filter((t) =>
+                t.includes('Apoyada · se corrió 7 mm · Sin unión · sin cortes'),
+              ).length ?? 0,
+          ),
+        )
+        .toBeGreaterThan(1);
+      expect(problems).toEqual([]);
+    } catch (error) {
+      await page.screenshot({ path: path.join(shots, 'apoyar-fallo.png') });
       throw error;
     } finally {
       await context.close();

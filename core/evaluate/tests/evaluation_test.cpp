@@ -323,6 +323,37 @@ TEST(Evaluation, InvalidConstraintsStopTheEvaluation) {
   }
 }
 
+TEST(Evaluation, DistanceConstraintsMoveTheDrivenNodesParts) {
+  // A plate hanging in a group 20 mm over a base; the constraint keeps it 5 mm clear of the base's
+  // top face, and a plate in the same group stays where it is.
+  Model m;
+  std::string base = m.add(makeShapeNode("Base", rect(40, 40)));
+  std::string group = m.add(makeGroupNode("Grupo", makeFrame({0, 0, 20}, {0, 1, 0}, {0, 0, 1})));
+  std::string lid = m.add(makeShapeNode("Tapa", rect(40, 40)), group);
+  m.add(makeShapeNode("Otra", rect(10, 10), makeFrame({100, 0, 0}, {1, 0, 0}, {0, 0, 1})), group);
+  auto face = [](const std::string& node, const char* side) {
+    return Json{{"partPath", node + "/pieza"}, {"side", side}};
+  };
+  Json constraint{{"id", "c:1"},
+                  {"kind", "distance"},
+                  {"measure", "clear"},
+                  {"distance", 5},
+                  {"anchor", face(base, "plusN")},
+                  {"driven", face(lid, "minusN")}};
+  Evaluated e = evaluate(m.doc->withField("constraints", Json::array({constraint})));
+  ASSERT_EQ(e.assembly.parts.size(), 3u);
+  EXPECT_NEAR(e.assembly.parts[1]->frame.origin.z, 8, 1e-9);
+  EXPECT_NEAR(e.assembly.parts[2]->frame.origin.z, 20, 1e-9);
+
+  constraint["driven"] = face(lid, "plusN");
+  try {
+    evaluate(m.doc->withField("constraints", Json::array({constraint})));
+    FAIL() << "no error";
+  } catch (const SolveError& e) {
+    EXPECT_STREQ(e.what(), "constraint c:1: las caras no son paralelas y enfrentadas");
+  }
+}
+
 TEST(Evaluation, DocumentWarningsInOrder) {
   Model m;
   Json material = materialPreset("ply-3");

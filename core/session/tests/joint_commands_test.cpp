@@ -10,6 +10,7 @@
 #include "model/part_paths.h"
 #include "session/commands.h"
 #include "session/history.h"
+#include "support/errors.h"
 
 namespace varkel {
 namespace {
@@ -122,9 +123,9 @@ TEST(JointCommands, CrossingModesThroughTheStoreAreOneStepEachAndRefusalsChangeN
        "apoyadas de plano no hay nada que atravesar: para trabarlas, encastralas de canto"},
       {flat, "carve",
        "apoyadas de plano no hay huella que sacar: el recorte es para dos que se atraviesan"},
-      {Json{{"a", a}, {"b", p.wall + "/pieza"}, {"kind", "finger"}, {"cut", false}}, "joint",
-       "todavía no puedo volver a encastrar esas dos: el borde compartido se busca solo cuando se "
-       "apoyan de canto. Acercalas hasta que se toquen y el encastre aparece automáticamente."},
+      {Json{{"a", a}, {"b", p.far + "/pieza"}, {"kind", "finger"}, {"cut", false}}, "joint",
+       "no encuentro un borde compartido entre esas dos, o hay más de uno igual de bueno y no "
+       "quiero adivinar. Acercalas hasta que se apoyen de canto, o marcá el borde con «Marcar»."},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.mode);
@@ -173,6 +174,104 @@ TEST(JointCommands, CrossingModesThroughTheStoreAreOneStepEachAndRefusalsChangeN
   EXPECT_EQ(store.present()->field("joints")->size(), 0u);
   for (int i = 0; i < 4; ++i) EXPECT_TRUE(store.undo());
   EXPECT_EQ(store.present(), p.m.doc);
+}
+
+// A base (x 0..100, y 0..50) and a 50 × 40 wall hovering 2 mm over its edge x = 0, in plywood of
+// that thickness with that clearance.
+struct Hovering {
+  Model m;
+  std::string base, wall;
+};
+Hovering hovering(double t, double clearance) {
+  Hovering h;
+  Json fit = defaultFit();
+  fit["clearance"] = clearance;
+  h.m.doc = h.m.doc->withField("material", testing::plywood(t))->withField("fit", fit);
+  h.base = h.m.add(makeShapeNode("Base", rect(100, 50)));
+  h.wall =
+      h.m.add(makeShapeNode("Pared", rect(50, 40), makeFrame({t, 50, 2}, {0, -1, 0}, {-1, 0, 0})));
+  return h;
+}
+
+TEST(JoinWithComb, SetsThePartAgainstTheEdgeAndDeclaresOneCombThatCutsWithoutSharedVolume) {
+  for (double t : {3.0, 6.0}) {
+    for (double clearance : {0.0, 0.2}) {
+      SCOPED_TRACE(std::to_string(t) + " mm, clearance " + std::to_string(clearance));
+      Hovering h = hovering(t, clearance);
+      const std::string wall = h.wall + "/pieza", base = h.base + "/pieza";
+      JointEdit first = joinWithComb(h.m.doc, wall, base);
+      EXPECT_EQ(first.message, "Unión de 3 bandas sobre 50.0 mm entre «Pared» y «Base».");
+      EXPECT_NEAR(worldFrameOf(first.doc, h.wall).origin.z, 0, 1e-9);
+      // Run again on the pair (now touching) it writes the same single joint.
+      JointEdit second = joinWithComb(first.doc, wall, std::nullopt);
+      const Json* joints = second.doc->field("joints");
+      ASSERT_NE(joints, nullptr);
+      ASSERT_EQ(joints->size(), 1u);
+      const Json& joint = (*joints)[0];
+      EXPECT_EQ(joint["id"], "j:" + pairKey(wall, base));
+      EXPECT_EQ(joint["kind"], "finger");
+      EXPECT_EQ(joint["a"]["partPath"], wall);
+      EXPECT_EQ(joint["b"]["partPath"], base);
+      EXPECT_EQ(joint["fingers"], 1);
+      EXPECT_EQ(joint["owner"], "a");
+      EXPECT_TRUE(joint["a"].contains("ref"));
+      testing::Evaluated e = testing::evaluate(second.doc);
+      EXPECT_EQ(e.problems, std::vector<std::string>{});
+      EXPECT_EQ(testing::sharedPairs(e.assembly.parts), std::vector<std::string>{});
+      ASSERT_EQ(e.assembly.crossings.size(), 1u);
+      EXPECT_EQ(e.assembly.crossings[0]["jointId"], joint["id"]);
+      EXPECT_EQ(e.assembly.crossings[0]["cut"], true);
+    }
+  }
+}
+
+TEST(JoinWithComb, JointOnAnUncutFingerCrossingJoinsTheSelectedPartInOneStep) {
+  Hovering h = hovering(3, 0.1);
+  DocumentStore store;
+  store.reset(h.m.doc);
+  const Document start = store.present();
+  const std::string wall = h.wall + "/pieza", base = h.base + "/pieza";
+  Json crossing{{"a", base}, {"b", wall}, {"kind", "finger"}, {"cut", false}};
+  Json reply =
+      applyCommand(store, "setCrossingMode",
+                   Json{{"crossing", crossing}, {"mode", "joint"}, {"selected", wall}}, "cruce", 0);
+  EXPECT_EQ(reply["changed"], true);
+  EXPECT_EQ(reply["result"]["message"], "Unión de 3 bandas sobre 50.0 mm entre «Pared» y «Base».");
+  Json after = crossingOf(store.present(), h.base, h.wall);
+  EXPECT_EQ(after["jointId"], "j:" + pairKey(wall, base));
+  EXPECT_EQ(after["cut"], true);
+  EXPECT_TRUE(store.undo());
+  EXPECT_EQ(store.present(), start);
+}
+
+TEST(JoinWithComb, RefusalsSayWhyAndChangeNothing) {
+  Plates p = plates();
+  const std::string far = p.far + "/pieza", base = p.base + "/pieza";
+  struct Case {
+    std::string moving;
+    std::optional<std::string> partner;
+    const char* message;
+  } cases[] = {
+      {far, base,
+       "no encuentro un borde compartido entre esas dos, o hay más de uno igual de bueno y no "
+       "quiero adivinar. Acercalas hasta que se apoyen de canto, o marcá el borde con «Marcar»."},
+      {far, std::nullopt,
+       "esas dos todavía no se tocan de canto: no encuentro un borde compartido que caiga sobre el "
+       "contorno de las dos. Elegí las dos piezas con Ctrl para decirme cuál, o acercalas hasta "
+       "que se apoyen."},
+      {"n-no-existe/pieza", base, "Las piezas del encastre ya no están."},
+      {far, "n-no-existe/pieza", "Las piezas del encastre ya no están."},
+      {far, far, "Las piezas del encastre ya no están."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    try {
+      joinWithComb(p.m.doc, c.moving, c.partner);
+      ADD_FAILURE() << "joined";
+    } catch (const DocumentError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
 }
 
 TEST(JointCommands, DeclareCrossKeepsOnlyCrossingsThatCut) {

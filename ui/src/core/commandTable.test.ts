@@ -13,6 +13,7 @@ function typeOf(field: CommandField): string {
   const base: Record<string, string> = {
     string: 'string',
     number: 'number',
+    boolean: 'boolean',
     object: 'JsonObject',
     frame: 'Frame',
     'string-list': 'string[]',

@@ -13,6 +13,7 @@ export interface CommandArgs {
     source?: JsonObject;
     placement?: Frame;
   };
+  alignOldJoints: { radius?: number };
   createArcModule: { id: string };
   createPathModule: { moduleId: string; guideId: string; count?: number; figure?: number };
   createPlatesOnPath: {
@@ -34,6 +35,7 @@ export interface CommandArgs {
   rename: { name: string };
   resetCrossingFingers: { crossing: JsonObject };
   resizePathPlates: { id: string; width: number; height: number };
+  restOn: { id: string; against: string; hidden?: string[] };
   setCrossingFingers: { crossing: JsonObject; n: number };
   setCrossingMode: {
     crossing: JsonObject;
@@ -46,6 +48,16 @@ export interface CommandArgs {
   setMaterial: { patch: JsonObject };
   setNodeMaterial: { id: string; material?: JsonObject | null };
   setPartMaterial: { id: string; part: string; material?: JsonObject | null };
+  snapToEdge: {
+    id: string;
+    against?: string | null;
+    radius?: number;
+    dihedral?: number;
+    strictTie?: boolean;
+    fromAnywhere?: boolean;
+    makeJoint?: boolean;
+    hidden?: string[];
+  };
   updateHole: { id: string; fields: JsonObject };
   updateJoint: { id: string; fields: JsonObject };
   updateNode: { id: string; set?: JsonObject; unset?: string[] };
@@ -54,6 +66,7 @@ export interface CommandArgs {
 /** What a command hands back besides the new document. */
 export interface CommandsWithResults {
   addNode: { id: string };
+  alignOldJoints: { count: number };
   createArcModule: { id: string };
   createPathModule: { id: string };
   createPlatesOnPath: { id: string; plateId: string };
@@ -63,6 +76,8 @@ export interface CommandsWithResults {
   pasteBundle: { rootId: string };
   raiseCurvedWall: { wallId: string };
   resetCrossingFingers: { message: string };
+  restOn: { ok: boolean; message: string };
   setCrossingFingers: { message: string };
   setCrossingMode: { message: string };
+  snapToEdge: { ok: boolean; message: string };
 }

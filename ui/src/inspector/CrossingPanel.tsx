@@ -150,6 +150,12 @@ export function CrossingPanel() {
           </button>
         );
       })}
+      {/* A declared comb that does not cut is joined anew along the edge the two share. */}
+      {crossing.kind === 'finger' && isUncut(crossing) && (
+        <button type="button" onClick={() => answerCrossing(stores, row, 'joint')}>
+          {t('Encastre')}
+        </button>
+      )}
     </div>
   );
 }

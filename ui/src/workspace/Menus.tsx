@@ -141,7 +141,7 @@ export function Menus({ commands }: { commands: WorkspaceCommands }): ReactNode 
   const editar: MenuEntry[] = [
     { id: 'deshacer', icon: '↶', disabled: !canUndo, run: commands.undo },
     { id: 'rehacer', icon: '↷', disabled: !canRedo, run: commands.redo },
-    { id: 'apoyar', icon: '⊥', notYet: true, disabled: selection.length !== 2 },
+    { id: 'apoyar', icon: '⊥', disabled: selection.length !== 2, run: commands.apoyar },
     { id: 'cruzar', icon: '✕', disabled: selection.length !== 2, run: commands.cruzar },
     { id: 'emparejar', icon: '⋯', notYet: true, disabled: anchors !== 2 },
     { id: 'comandos', icon: '⌘', run: () => shell.setDialog('commandsOpen', true) },

@@ -8,7 +8,7 @@ export const kModelFileAccept = '.varkel,.json,application/json';
 /** Installs a model file's text as the present document; the text of the toast either way. */
 export function openModelText(
   text: string,
-  documents: Pick<DocumentState, 'open'>,
+  documents: Pick<DocumentState, 'open' | 'apply'>,
   clearSelection: () => void,
 ): string {
   let name: string;
@@ -20,7 +20,23 @@ export function openModelText(
       : 'no pude abrir ese archivo';
   }
   clearSelection();
-  return `abierto «${name}»`;
+  const count = alignOldJoints(documents);
+  if (count === 0) return `abierto «${name}»`;
+  return `abierto «${name}» · ${count} ${count === 1 ? 'encastre alineado' : 'encastres alineados'}`;
+}
+
+/** Plates joined by an old joint that sit slightly apart are set back in contact, as one edit. */
+export function alignOldJoints(documents: Pick<DocumentState, 'apply'>): number {
+  const outcome = documents.apply('alignOldJoints', {}, 'alinear:automático');
+  return 'errorClass' in outcome ? 0 : outcome.result.count;
+}
+
+/** What the status line says after the start-up alignment, or null when nothing moved. */
+export function alignedAtStart(count: number): string | null {
+  if (count === 0) return null;
+  return count === 1
+    ? `${count} encastre antiguo alineado`
+    : `${count} encastres antiguos alineados`;
 }
 
 export async function downloadModel(

@@ -10,6 +10,7 @@ import { flushOnPageHide } from '../state/documentStore';
 import { browserStorage } from '../state/storage';
 import { createStores, type Stores } from '../state/stores';
 import { StoresProvider } from '../state/storesContext';
+import { alignOldJoints, alignedAtStart } from './fileCommands';
 import Workspace from './Workspace';
 
 function createWorker(): WorkerPort | null {
@@ -45,7 +46,11 @@ export async function loadWorkspace(): Promise<{ default: ComponentType }> {
   // Restored before the first drawing, whatever the drawing then does: Reintentar on the crash
   // screen draws these same stores again and never reads the save a second time.
   const restored = stores.documentStore.getState().restoreSaved();
-  if (restored?.problem) stores.viewStore.getState().setAviso(restored.problem);
+  if (restored) {
+    const aligned = alignedAtStart(alignOldJoints(stores.documentStore.getState()));
+    const aviso = restored.problem ?? aligned;
+    if (aviso) stores.viewStore.getState().setAviso(aviso);
+  }
   // A cold core takes several times longer on its first model: the worker gets over that now.
   stores.scheduler.warmUp(kWarmUpModel);
   function LoadedWorkspace() {

@@ -3,7 +3,7 @@ import { useEffect, useMemo, useRef, type RefObject } from 'react';
 import { installKeyHandlers } from '../commands/handlers';
 import type { Stores } from '../state/stores';
 import { useStores } from '../state/storesContext';
-import { deleteSelection, fuse, repeat, selectAll } from './editCommands';
+import { crossingDiagnosis, deleteSelection, fuse, repeat, selectAll } from './editCommands';
 import { kEventCapturaPng, send } from './events';
 import {
   downloadModel,
@@ -18,6 +18,7 @@ import {
   exportSheet,
   type SheetFormat,
 } from '../layout/sheetExports';
+import type { EvaluationState } from '../evaluation/evaluationStore';
 import type { MenuEntry } from './Menus';
 import { kManualPage } from './Menus';
 import { pageRoutes, saveFile, type HostBridge } from './saveFile';
@@ -33,6 +34,8 @@ export interface WorkspaceCommands {
   repeat: () => void;
   /** Fuses the two selected plates into one part. */
   fusionar: () => void;
+  /** Rests the second selected node against the first one's face. */
+  apoyar: () => void;
   /** Declares a crossing between the two selected nodes. */
   cruzar: () => void;
   /** Saves the layout view's current sheet; nothing when there is none or the review forbids it. */
@@ -51,6 +54,7 @@ function hostOf(win: Window): HostBridge | null {
 }
 
 const kPngWaitMs = 400;
+export const kNoRestPlace = 'no encuentro dónde apoyar una contra la otra';
 const kPngGiveUpMs = 120_000;
 
 export function makeCommands(
@@ -115,6 +119,43 @@ export function makeCommands(
     selectAll: () => selectAll(stores),
     repeat: () => toast(repeat(stores, stores.evaluationStore.getState().result)),
     fusionar: () => toast(fuse(stores)),
+    apoyar: () => {
+      const selection = view().selection;
+      if (selection.length !== 2) return;
+      const fixed = selection[0]!;
+      const moving = selection[1]!;
+      const evaluation = stores.evaluationStore;
+      const before = evaluation.getState().result;
+      const outcome = documents().apply(
+        'restOn',
+        { id: moving, against: fixed, hidden: [...view().hidden] },
+        `apoyar:${moving}`,
+      );
+      if ('errorClass' in outcome) {
+        toast(outcome.message || kNoRestPlace);
+        return;
+      }
+      if (!outcome.result.ok) {
+        toast(outcome.result.message || kNoRestPlace);
+        return;
+      }
+      const text = outcome.result.message || 'Apoyada';
+      toast(text);
+      const withDiagnosis = (result: EvaluationState['result']) =>
+        toast(`${text} · ${crossingDiagnosis(result, fixed, moving)}`);
+      // The diagnosis reads the evaluation of the rested model: already there when it ran on
+      // this thread, else on its way.
+      const now = evaluation.getState().result;
+      if (!outcome.changed || (now && now !== before)) {
+        withDiagnosis(now);
+        return;
+      }
+      const stop = evaluation.subscribe((state) => {
+        if (!state.result || state.result === before) return;
+        stop();
+        withDiagnosis(state.result);
+      });
+    },
     cruzar: () => {
       const selection = view().selection;
       if (selection.length !== 2) return;
@@ -200,8 +241,8 @@ export function useWorkspaceCommands(
           setGizmo(gizmo === 'alinear' ? 'off' : 'alinear');
         },
         frame: () => stores.viewStore.getState().requestFrame(),
-        // Resting and matching points arrive with the assembly tools.
-        apoyar: () => {},
+        apoyar: () => latest.current.apoyar(),
+        // Matching points arrives with the assembly tools.
         cruzar: () => latest.current.cruzar(),
         emparejar: () => {},
       }),
