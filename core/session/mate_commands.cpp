@@ -2,6 +2,7 @@
 #include "session/mate_commands.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 #include "joinery/edge_contacts.h"
@@ -13,6 +14,10 @@
 namespace varkel {
 
 namespace {
+
+// A distance as the messages give it: to the thousandth of a millimetre, without float noise
+// (a move of 7 mm reads "7", never "7.000000000000001").
+std::string millimetres(double x) { return jsNumber(std::round(x * 1000) / 1000); }
 
 bool isVoidNode(const Document& doc, const FlatPart& part) {
   auto owner = ownerNodeOf(part.id.substr(0, part.id.find(':')));
@@ -136,7 +141,7 @@ MateEdit restOn(const Document& doc, const std::vector<FlatPartPtr>& parts,
                    "Esta pieza atraviesa la otra: eso no se apoya, se recorta. Usá «Recorte».");
   }
   if (rest->kind == "empate") {
-    return refused(doc, "Las dos caras están a " + jsNumber(rest->distance) +
+    return refused(doc, "Las dos caras están a " + millimetres(rest->distance) +
                             " mm: no adivino contra cuál. Correla un poco hacia la que quieras.");
   }
   if (!rest->lands) {
@@ -177,7 +182,7 @@ MateEdit restOn(const Document& doc, const std::vector<FlatPartPtr>& parts,
   }
   return {out, true,
           rest->distance < 0.01 ? "Ya estaba apoyada"
-                                : "Apoyada · se corrió " + jsNumber(rest->distance) + " mm"};
+                                : "Apoyada · se corrió " + millimetres(rest->distance) + " mm"};
 }
 
 namespace {

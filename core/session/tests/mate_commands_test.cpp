@@ -77,6 +77,11 @@ TEST(RestOn, SlidesThePlateOntoTheNearerFaceAndRecordsAFreeCrossing) {
   MateEdit up = restOn(below.m.doc, placedRawParts(below.m.doc), hanging, below.base);
   EXPECT_TRUE(up.ok);
   EXPECT_EQ(up.message, "Apoyada · se corrió 5 mm");
+  // A shift that is not a round number reads without float noise (5.299999999999997 here).
+  Scene noisy = scene();
+  std::string lower = noisy.add("Más abajo", 80, 40, standing(30, -45.3));
+  EXPECT_EQ(restOn(noisy.m.doc, placedRawParts(noisy.m.doc), lower, noisy.base).message,
+            "Apoyada · se corrió 5.3 mm");
   EXPECT_NEAR(getNode(up.doc, hanging)->placementOr().origin.z, -40, 1e-12);
   ASSERT_EQ(up.doc->field("joints")->size(), 1u);
   EXPECT_EQ((*up.doc->field("joints"))[0]["id"],
