@@ -4,9 +4,9 @@ import { act, cleanup, fireEvent, render, screen, within } from '@testing-librar
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import type { VarkelCore } from '../core/core';
 import { loadNodeCore, nodeCoreMissing } from '../core/testing';
-import { createStores, type Stores } from '../state/stores';
+import type { Stores } from '../state/stores';
 import { StoresProvider } from '../state/storesContext';
-import { MemoryStorage } from '../testing/storage';
+import { testStores } from '../testing/stores';
 import { Header } from './Header';
 import { squareSource } from '../testing/sources';
 
@@ -20,15 +20,7 @@ describe.skipIf(nodeCoreMissing !== null)(`header over its stores ${nodeCoreMiss
     core = await loadNodeCore();
   });
 
-  const make = () => {
-    const storage = new MemoryStorage();
-    return createStores(core, {
-      storage: () => storage,
-      root: null,
-      createWorker: () => null,
-      autosaveDelayMs: 1e9,
-    });
-  };
+  const make = () => testStores(core);
 
   it('draws and edits only the stores of its own provider', () => {
     const [first, second] = [make(), make()] as [Stores, Stores];
