@@ -189,12 +189,22 @@ std::vector<SketchFigure> sketchFigures(const Node& node) {
   return figures;
 }
 
-std::vector<Vec3> figureInWorld(const Node& node, const Sketch& figure, const Frame& world,
-                                double lift) {
+namespace {
+
+// A sketch node's figures are flattened with the node's own tolerance.
+SampleOptions sampleOptionsOf(const Node& node) {
   SampleOptions options;
   if (node.source()) {
     options.tolerance = numberOr(member(*node.source(), "tolerance"), options.tolerance);
   }
+  return options;
+}
+
+}  // namespace
+
+std::vector<Vec3> figureInWorld(const Node& node, const Sketch& figure, const Frame& world,
+                                double lift) {
+  const SampleOptions options = sampleOptionsOf(node);
   std::vector<Vec3> out;
   try {
     SketchPolyline curve = sketchPolyline(figure, options);
@@ -219,9 +229,7 @@ std::optional<TracedPattern> tracePattern(const Document& doc, const PatternPara
     if (f.index == trace.figure) figure = &f.sketch;
   }
   if (!figure) return std::nullopt;
-  SampleOptions options;
-  options.tolerance = numberOr(member(*(*guide)->source(), "tolerance"), options.tolerance);
-  SketchPolyline curve = sketchPolyline(*figure, options);
+  SketchPolyline curve = sketchPolyline(*figure, sampleOptionsOf(**guide));
   TracedPattern out;
   out.layout = pathLayout(curve.points, curve.closed, params.count, trace.width, trace.depth);
   out.guide = worldFrame ? worldFrame(trace.guide) : worldFrameOf(doc, trace.guide);

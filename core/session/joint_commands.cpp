@@ -85,26 +85,10 @@ Json edgeJson(const std::string& partPath, Vec2 from, Vec2 to) {
   return Json{{"partPath", partPath}, {"from", toJson(from)}, {"to", toJson(to)}};
 }
 
-bool isVoidPart(const Document& doc, const FlatPart& part) {
-  auto owner = ownerNodeOf(part.id.substr(0, part.id.find(':')));
-  const NodePtr* node = owner ? doc->findNode(*owner) : nullptr;
-  const Json* role = node ? (*node)->field("role") : nullptr;
-  return role && *role == "void";
-}
-
 // The automatic finger joint of the crossing's pair, found among the placed parts of the document
 // without joints, holes and automatic features, with the default search.
 std::optional<AutoFingerJoint> automaticJointOf(const Document& doc, const CrossingView& c) {
-  Document bare = doc->withoutField("joints")->withoutField("holes")->withField("autoSlots", false);
-  std::vector<FlatPartPtr> parts;
-  EvaluateOptions options;
-  options.rawOnly = true;
-  options.onParts = [&](const std::vector<FlatPartPtr>& placed) {
-    for (const FlatPartPtr& p : placed) {
-      if (!isVoidPart(doc, *p)) parts.push_back(p);
-    }
-  };
-  evaluateDocument(bare, options);
+  const std::vector<FlatPartPtr> parts = placedRawParts(doc);
   std::string pair = pairKey(c.pathA, c.pathB);
   for (const AutoFingerJoint& j : autoFingerJoints(parts)) {
     if (pairKey(partPathOf(j.a.partId), partPathOf(j.b.partId)) == pair) return j;
@@ -261,12 +245,9 @@ JointEdit joinWithComb(const Document& doc, const std::string& movingPart,
                      length3(sub3(t.v, {0, 1, 0})) > 1e-12 || length3(sub3(t.n, {0, 0, 1})) > 1e-12;
   if (moves) {
     auto owner = ownerNodeOf(moving->id.substr(0, moving->id.find(':')));
-    const NodePtr* node = owner ? doc->findNode(*owner) : nullptr;
-    if (!node) throw DocumentError("Las piezas del encastre ya no están.");
-    const Frame parent = parentWorldFrameOf(doc, *owner);
-    out = updateNode(out, *owner, [&](const NodePtr& n) {
-      return n->withPlacement(applyWorldTransform(n->placementOr(), parent, t));
-    });
+    if (!owner || !doc->findNode(*owner))
+      throw DocumentError("Las piezas del encastre ya no están.");
+    out = moveNodeInWorld(out, *owner, t);
   }
 
   const std::string pathA = partPathOf(moving->id), pathB = partPathOf(target->id);

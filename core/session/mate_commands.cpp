@@ -31,12 +31,14 @@ bool hasParent(const Document& doc, const std::string& nodeId) {
   return index.parent.count(nodeId) > 0;
 }
 
-// The node moved in world space by the transform; its placement stays relative to its parent.
-Document moveNodeBy(const Document& doc, const std::string& nodeId, const Frame& transform) {
-  const Frame parent = parentWorldFrameOf(doc, nodeId);
-  return updateNode(doc, nodeId, [&](const NodePtr& node) {
-    return node->withPlacement(applyWorldTransform(node->placementOr(), parent, transform));
-  });
+// The part paths a joint record names on its two sides, when both are there.
+std::optional<std::pair<std::string, std::string>> jointPaths(const Json& joint) {
+  const Json* a = member(joint, "a");
+  const Json* b = member(joint, "b");
+  const Json* pa = a ? member(*a, "partPath") : nullptr;
+  const Json* pb = b ? member(*b, "partPath") : nullptr;
+  if (!pa || !pb || !pa->is_string() || !pb->is_string()) return std::nullopt;
+  return std::pair{pa->get<std::string>(), pb->get<std::string>()};
 }
 
 MateEdit refused(const Document& doc, std::string message) {
@@ -44,6 +46,13 @@ MateEdit refused(const Document& doc, std::string message) {
 }
 
 }  // namespace
+
+Document moveNodeInWorld(const Document& doc, const std::string& nodeId, const Frame& transform) {
+  const Frame parent = parentWorldFrameOf(doc, nodeId);
+  return updateNode(doc, nodeId, [&](const NodePtr& node) {
+    return node->withPlacement(applyWorldTransform(node->placementOr(), parent, transform));
+  });
+}
 
 std::vector<FlatPartPtr> placedRawParts(const Document& doc, const HiddenSet* hidden) {
   Document bare = doc->withoutField("joints")->withoutField("holes")->withField("autoSlots", false);
@@ -115,7 +124,7 @@ MateEdit snapToEdge(const Document& doc, const std::vector<FlatPartPtr>& parts,
                             " mm con bordes paralelos. Acercalo más con las posiciones.");
   }
   if (!hasParent(doc, nodeId)) return refused(doc, "El nodo no cuelga de ningún padre.");
-  Document out = moveNodeBy(doc, nodeId, mate->transform);
+  Document out = moveNodeInWorld(doc, nodeId, mate->transform);
   return {out, true,
           options.makeJoint ? "Encastrado. Solape de " + jsToFixed(mate->overlap.length, 1) + " mm."
                             : "Alineado."};
@@ -151,21 +160,17 @@ MateEdit restOn(const Document& doc, const std::vector<FlatPartPtr>& parts,
   }
   if (!hasParent(doc, nodeId)) return refused(doc, "El nodo no cuelga de ningún padre.");
 
-  Document out = rest->distance > 0
-                     ? moveNodeBy(doc, nodeId, Frame{rest->shift, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}})
-                     : doc;
+  Document out =
+      rest->distance > 0
+          ? moveNodeInWorld(doc, nodeId, Frame{rest->shift, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}})
+          : doc;
   const std::string pathA = partPathOf(target->id), pathB = partPathOf(moving.front()->id);
   const std::string key = pairKey(pathA, pathB);
   if (const Json* joints = out->field("joints"); joints && joints->is_array()) {
     Json kept = Json::array();
     for (const Json& j : *joints) {
-      const Json* a = member(j, "a");
-      const Json* b = member(j, "b");
-      const Json* pa = a ? member(*a, "partPath") : nullptr;
-      const Json* pb = b ? member(*b, "partPath") : nullptr;
-      const bool samePair = pa && pb && pa->is_string() && pb->is_string() &&
-                            pairKey(pa->get<std::string>(), pb->get<std::string>()) == key;
-      if (!samePair) kept.push_back(j);
+      auto paths = jointPaths(j);
+      if (!paths || pairKey(paths->first, paths->second) != key) kept.push_back(j);
     }
     if (kept.size() != joints->size()) out = out->withField("joints", std::move(kept));
   }
@@ -194,13 +199,9 @@ std::vector<std::pair<std::string, std::string>> declaredPairs(const Document& d
   const Json* joints = doc->field("joints");
   if (!joints || !joints->is_array()) return out;
   for (const Json& j : *joints) {
-    const Json* a = member(j, "a");
-    const Json* b = member(j, "b");
-    const Json* pa = a ? member(*a, "partPath") : nullptr;
-    const Json* pb = b ? member(*b, "partPath") : nullptr;
-    if (!pa || !pb || !pa->is_string() || !pb->is_string()) continue;
-    const std::string x = partPathOf(pa->get<std::string>()),
-                      y = partPathOf(pb->get<std::string>());
+    auto paths = jointPaths(j);
+    if (!paths) continue;
+    const std::string x = partPathOf(paths->first), y = partPathOf(paths->second);
     if (x != y && seen.insert(pairKey(x, y)).second) out.push_back({x, y});
   }
   return out;

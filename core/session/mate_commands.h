@@ -19,6 +19,9 @@ struct MateEdit {
   std::string message;
 };
 
+// The node moved in world space by the transform; its placement stays relative to its parent.
+Document moveNodeInWorld(const Document& doc, const std::string& nodeId, const Frame& transform);
+
 // The document's solid parts placed, without joints, holes or automatic slots cut, skipping the
 // hidden nodes.
 std::vector<FlatPartPtr> placedRawParts(const Document& doc, const HiddenSet* hidden = nullptr);
