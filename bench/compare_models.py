@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
 """Runs the same model files natively and in the WebAssembly module, each case in a fresh process,
-and prints the first run and the steady state (median of the later runs) side by side."""
+and prints the first run and the steady state (median of the later runs) side by side. Each case
+runs in several processes, native and module in turn, and the median process is printed: one
+process's figures wander by a quarter or more with where the system put it."""
 import argparse
 import glob
 import json
@@ -16,12 +18,21 @@ def timing(cmd):
     return json.loads(out.strip().splitlines()[-1])
 
 
+def median_of(results, key):
+    values = sorted(r[key] for r in results)
+    return values[len(values) // 2]
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser()
     parser.add_argument("--native", required=True, help="the model_timings program")
     parser.add_argument("--wasm", required=True, help="the node build of the core (.cjs)")
-    parser.add_argument("--runs", type=int, default=100)
+    parser.add_argument("--runs", type=int, default=40, help="runs per process, at least")
+    parser.add_argument("--seconds", type=float, default=3,
+                        help="seconds per process, at least: the module's optimising tier needs "
+                             "a few hundred runs of a small edit to take over")
+    parser.add_argument("--processes", type=int, default=3, help="fresh processes per case")
     parser.add_argument("models", nargs="*")
     args = parser.parse_args()
     models = args.models or sorted(glob.glob(os.path.join(here, "models", "*.varkel")))
@@ -32,20 +43,26 @@ def main():
         "model", "case", "native 1st", "wasm 1st", "ratio", "native ms", "wasm ms", "ratio",
         "decode ms"))
     worst = 0.0
+    counts = [str(args.runs), str(args.seconds)]
     for model in models:
         for scenario in SCENARIOS:
-            n = timing([args.native, model, scenario, str(args.runs)])
-            w = timing(node + [model, scenario, str(args.runs)])
+            natives, modules = [], []
+            for _ in range(max(1, args.processes)):
+                natives.append(timing([args.native, model, scenario, *counts]))
+                modules.append(timing(node + [model, scenario, *counts]))
+            n = {key: median_of(natives, key) for key in ("first", "steady")}
+            w = {key: median_of(modules, key) for key in ("first", "steady", "decode")}
             steady = w["steady"] / n["steady"]
             worst = max(worst, steady)
             print("%-18s %-14s %10.2f %10.2f %6.2fx %10.3f %10.3f %6.2fx %10.3f" % (
                 os.path.basename(model), scenario, n["first"], w["first"], w["first"] / n["first"],
                 n["steady"], w["steady"], steady, w["decode"]))
             sys.stdout.flush()
-    print("steady state: WebAssembly at most %.2f times native (%d runs per case; 1st is the "
-          "first run in a fresh process; ms is the median of the later runs until the reply is "
-          "ready; decode ms is the page turning the reply's bytes into text, not in either)"
-          % (worst, args.runs))
+    print("steady state: WebAssembly at most %.2f times native (%d processes per case, each "
+          "running at least %d times and %g s, the median process shown; 1st is the first run in "
+          "a fresh process; ms is the median of the later half of the runs until the reply is "
+          "ready; decode ms is the page turning the reply's bytes into text, timed apart, not in "
+          "either)" % (worst, max(1, args.processes), args.runs, args.seconds))
 
 
 if __name__ == "__main__":

@@ -1,17 +1,20 @@
 // Times what the page asks of the core on a model file, in the WebAssembly module under node: the
 // worker's cold evaluation (plain or manufacturing) and a one-node edit re-evaluated in the page's
-// session. Prints one JSON line {first, steady, decode, runs} in milliseconds, like
-// model_timings.cpp; `decode` is the page's turning of the reply's bytes into a string, apart.
+// session. Runs at least RUNS times and at least SECONDS seconds, so that the engine has compiled
+// the hot code with its optimising tier; prints one JSON line {first, steady, decode, runs} in
+// milliseconds like model_timings.cpp (steady: the median of the later half of the runs);
+// `decode` is the page's turning of the reply's bytes into a string, apart.
 'use strict';
 const fs = require('node:fs');
 const path = require('node:path');
 
-const [modulePath, modelPath, scenario, runsText] = process.argv.slice(2);
+const [modulePath, modelPath, scenario, runsText, secondsText] = process.argv.slice(2);
 if (!scenario) {
-  console.error('uso: node model_timings.cjs MODULO.cjs MODELO plain|manufacturing|edit RUNS');
+  console.error('uso: node model_timings.cjs MODULO.cjs MODELO plain|manufacturing|edit RUNS [SEGUNDOS]');
   process.exit(2);
 }
-const runs = Math.max(2, Number(runsText));
+const minRuns = Math.max(2, Number(runsText));
+const minMs = Math.max(0, Number(secondsText || 0) * 1000);
 const wasmPath = modulePath.replace(/\.cjs$/, '.wasm');
 const factory = require(path.resolve(modulePath));
 // Evaluation replies are UTF-8 bytes in the core's memory, decoded as the page decodes them.
@@ -39,11 +42,11 @@ factory({ wasmBinary: fs.readFileSync(wasmPath) }).ready.then((core) => {
     utf8.decode(session.evaluate('[]', false));
   }
   const times = [];
-  const decodes = [];
-  let bytes = 0;
-  for (let run = 0; run < runs; run++) {
+  let reply;
+  let kept = null; // the last evaluator, which holds the reply decoded below
+  const begin = performance.now();
+  for (let run = 0; run < minRuns || performance.now() - begin < minMs; run++) {
     const start = performance.now();
-    let reply;
     if (scenario === 'edit') {
       const placement = {
         origin: { x: run % 2 ? 5 : 10, y: 0, z: 0 }, // never the file's own 0
@@ -58,15 +61,24 @@ factory({ wasmBinary: fs.readFileSync(wasmPath) }).ready.then((core) => {
       const evaluator = new core.Evaluator();
       unwrap(evaluator.load(docText));
       reply = evaluator.evaluate('[]', scenario === 'manufacturing');
-      evaluator.delete();
+      if (kept) kept.delete();
+      kept = evaluator;
     }
     // The core's work ends with the reply's bytes; turning them into a string is the page's.
     times.push(performance.now() - start);
+  }
+  // Decoding is timed apart, on the last reply: between the core's runs it would sweep the caches
+  // and leave its garbage to be collected in the next run, which the native program never does.
+  const decodes = [];
+  let bytes = 0;
+  const runs = times.length;
+  for (let k = 0; k < 21; k++) {
     const decodeStart = performance.now();
     bytes = utf8.decode(reply).length;
     decodes.push(performance.now() - decodeStart);
   }
-  const median = (list) => list.slice(1).sort((a, b) => a - b)[Math.floor((list.length - 1) / 2)];
-  const steady = median(times);
+  if (kept) kept.delete();
+  const median = (list) => list.slice().sort((a, b) => a - b)[Math.floor(list.length / 2)];
+  const steady = median(times.slice(Math.floor(runs / 2)));
   console.log(JSON.stringify({ first: times[0], steady, decode: median(decodes), runs, bytes }));
 });

@@ -1,6 +1,8 @@
 // Times what the page asks of the core on a model file, natively: the worker's cold evaluation
-// (plain or manufacturing) and a one-node edit re-evaluated in the page's session. Prints one JSON
-// line {first, steady, runs} in milliseconds; model_timings.cjs does the same in WebAssembly.
+// (plain or manufacturing) and a one-node edit re-evaluated in the page's session. Runs at least
+// RUNS times and at least SECONDS seconds; prints one JSON line {first, steady, runs} in
+// milliseconds, steady being the median of the later half of the runs. model_timings.cjs does the
+// same in WebAssembly.
 #include <algorithm>
 #include <chrono>
 #include <fstream>
@@ -43,12 +45,13 @@ std::string movedPlacement(int run) {
 
 int main(int argc, char** argv) {
   if (argc < 4) {
-    std::cerr << "uso: model_timings MODELO plain|manufacturing|edit RUNS\n";
+    std::cerr << "uso: model_timings MODELO plain|manufacturing|edit RUNS [SEGUNDOS]\n";
     return 2;
   }
   const std::string modelText = readFile(argv[1]);
   const std::string scenario = argv[2];
-  const int runs = std::max(2, std::atoi(argv[3]));
+  const int minRuns = std::max(2, std::atoi(argv[3]));
+  const double minMs = argc > 4 ? std::max(0.0, std::atof(argv[4]) * 1000) : 0;
   const std::string docText = documentText(modelText);
   std::string firstShape;
   const varkel::Document doc = varkel::parseModel(modelText);
@@ -63,7 +66,8 @@ int main(int argc, char** argv) {
     session.evaluate({}, false);
   }
   size_t bytes = 0;
-  for (int run = 0; run < runs; ++run) {
+  const Clock::time_point begin = Clock::now();
+  for (int run = 0; run < minRuns || msSince(begin) < minMs; ++run) {
     Clock::time_point start = Clock::now();
     if (scenario == "edit") {
       varkel::Json args = varkel::Json::parse(
@@ -77,7 +81,8 @@ int main(int argc, char** argv) {
     }
     times.push_back(msSince(start));
   }
-  std::vector<double> later(times.begin() + 1, times.end());
+  const int runs = static_cast<int>(times.size());
+  std::vector<double> later(times.begin() + runs / 2, times.end());
   std::sort(later.begin(), later.end());
   std::cout << "{\"first\":" << varkel::jsNumber(times[0])
             << ",\"steady\":" << varkel::jsNumber(later[later.size() / 2]) << ",\"runs\":" << runs

@@ -162,39 +162,39 @@ bool samePlacedOutline(const FlatPartPtr& before, const FlatPartPtr& now) {
 
 std::vector<CrossLayout> autoCrossings(const std::vector<FlatPartPtr>& parts,
                                        const AutoCrossOptions& options, CrossingCache* cache) {
-  std::vector<Box3> boxes;
-  boxes.reserve(parts.size());
-  for (const FlatPartPtr& p : parts) boxes.push_back(partBox(*p));
+  const std::vector<Box3> boxes = partBoxes(parts, options.boxes);
+  std::vector<std::string> nodes;
+  nodes.reserve(parts.size());
+  for (const FlatPartPtr& p : parts) nodes.push_back(nodePartOf(p->id));
+  const std::vector<std::string> paths = declaredCheckPaths(parts, options.declared);
   const CrossOptions cross{options.clearance, options.mode, options.meet, options.owner};
   const std::string signature = jsNumber(options.clearance) + "|" + options.mode + "|" +
                                 jsNumber(options.meet) + "|" + options.owner;
-  std::unordered_map<std::string, CrossingCache::Entry> seen;
+  const size_t pass = cache ? ++cache->passes : 0;
   std::vector<CrossLayout> out;
   for (auto [i, j] : sweepPairs(boxes)) {
     const FlatPartPtr& a = parts[i];
     const FlatPartPtr& b = parts[j];
-    if (nodePartOf(a->id) == nodePartOf(b->id)) continue;
-    if (options.declared.count(pairKey(partPathOf(a->id), partPathOf(b->id)))) continue;
-    const std::string key = a->id + "\n" + b->id;
-    std::optional<CrossLayout> result;
-    bool reused = false;
-    if (cache) {
-      auto it = cache->entries.find(key);
-      if (it != cache->entries.end() && it->second.signature == signature &&
-          samePlacedOutline(it->second.a, a) && samePlacedOutline(it->second.b, b)) {
-        result = it->second.result;
-        reused = true;
-        ++cache->hits;
+    if (nodes[i] == nodes[j]) continue;
+    if (!paths.empty() && options.declared.count(pairKey(paths[i], paths[j]))) continue;
+    if (!cache) {
+      if (auto result = crossLayout(*a, *b, cross, &boxes[i], &boxes[j])) {
+        out.push_back(std::move(*result));
       }
+      continue;
     }
-    if (!reused) {
-      result = crossLayout(*a, *b, cross, &boxes[i], &boxes[j]);
-      if (cache) ++cache->misses;
+    CrossingCache::Entry& entry = cache->entries[pairCacheKey(a->id, b->id)];
+    if (entry.a && entry.signature == signature && samePlacedOutline(entry.a, a) &&
+        samePlacedOutline(entry.b, b)) {
+      ++cache->hits;
+    } else {
+      entry = {a, b, signature, crossLayout(*a, *b, cross, &boxes[i], &boxes[j]), 0};
+      ++cache->misses;
     }
-    if (cache) seen[key] = {a, b, signature, result};
-    if (result) out.push_back(std::move(*result));
+    entry.pass = pass;
+    if (entry.result) out.push_back(*entry.result);
   }
-  if (cache) cache->entries = std::move(seen);
+  if (cache) std::erase_if(cache->entries, [pass](const auto& e) { return e.second.pass != pass; });
   return out;
 }
 

@@ -48,6 +48,7 @@ struct AutoCrossOptions {
   std::string mode = "lap";
   double meet = 0.5;
   std::string owner;
+  const std::vector<Box3>* boxes = nullptr;  // each part's partBox, when the caller has them
 };
 
 // The same placed outline: the very record, or an equal outline, thickness and frame.
@@ -59,9 +60,10 @@ struct CrossingCache {
     FlatPartPtr a, b;       // the parts it was laid out for
     std::string signature;  // the options it was laid out with
     std::optional<CrossLayout> result;
+    size_t pass = 0;  // the last pass that met this pair
   };
   std::unordered_map<std::string, Entry> entries;  // by the two part ids joined by "\n"
-  size_t hits = 0, misses = 0;
+  size_t hits = 0, misses = 0, passes = 0;
 };
 
 // Every crossing among the parts, pairs found by a sweep of their boxes; pairs from the same node

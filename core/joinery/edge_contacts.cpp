@@ -302,15 +302,13 @@ bool sameForFingers(const FlatPartPtr& before, const FlatPartPtr& now) {
 std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& parts,
                                               const AutoFingerOptions& options,
                                               AutoFingerCache* cache) {
-  std::vector<Box3> boxes;
+  const std::vector<Box3> boxes = partBoxes(parts, options.boxes);
   double tmax = 0;
-  for (const FlatPartPtr& p : parts) {
-    boxes.push_back(partBox(*p));
-    tmax = std::max(tmax, p->thickness);
-  }
+  for (const FlatPartPtr& p : parts) tmax = std::max(tmax, p->thickness);
+  const std::vector<std::string> paths = declaredCheckPaths(parts, options.declared);
   const std::string signature = jsNumber(options.fingerWidth) + "|" + jsNumber(options.minLength) +
                                 "|" + jsNumber(options.clearance) + "|" + jsNumber(options.maxGap);
-  std::unordered_map<std::string, AutoFingerCache::Entry> seen;
+  const size_t pass = cache ? ++cache->passes : 0;
   std::vector<AutoFingerJoint> out;
   std::vector<std::vector<StraightEdge>> edges(parts.size());
   std::vector<bool> edgesDone(parts.size(), false);
@@ -327,27 +325,24 @@ std::vector<AutoFingerJoint> autoFingerJoints(const std::vector<FlatPartPtr>& pa
     const double p = (A->thickness + B->thickness) / 2 + options.maxGap;
     if (!boxesMeet(grownBox(boxes[i], p), grownBox(boxes[j], p))) continue;
     if (std::fabs(dot3(A->frame.n, B->frame.n)) > 0.999) continue;
-    if (options.declared.count(pairKey(partPathOf(A->id), partPathOf(B->id)))) continue;
-    std::string key;
-    std::optional<std::vector<AutoFingerJoint>> joints;
-    if (cache) {
-      key = A->id + "\n" + B->id;
-      auto it = cache->entries.find(key);
-      if (it != cache->entries.end() && it->second.signature == signature &&
-          sameForFingers(it->second.a, A) && sameForFingers(it->second.b, B)) {
-        // Each pair comes once per pass and the old entries are dropped after it: take them.
-        joints = std::move(it->second.joints);
-        ++cache->hits;
-      }
+    if (!paths.empty() && options.declared.count(pairKey(paths[i], paths[j]))) continue;
+    if (!cache) {
+      std::vector<AutoFingerJoint> joints = pairFingerJoints(*A, *B, edgesOf(i), edgesOf(j), options);
+      out.insert(out.end(), joints.begin(), joints.end());
+      continue;
     }
-    if (!joints) {
-      joints = pairFingerJoints(*A, *B, edgesOf(i), edgesOf(j), options);
-      if (cache) ++cache->misses;
+    AutoFingerCache::Entry& entry = cache->entries[pairCacheKey(A->id, B->id)];
+    if (entry.a && entry.signature == signature && sameForFingers(entry.a, A) &&
+        sameForFingers(entry.b, B)) {
+      ++cache->hits;
+    } else {
+      entry = {A, B, signature, pairFingerJoints(*A, *B, edgesOf(i), edgesOf(j), options), 0};
+      ++cache->misses;
     }
-    out.insert(out.end(), joints->begin(), joints->end());
-    if (cache) seen[key] = {A, B, signature, std::move(*joints)};
+    entry.pass = pass;
+    out.insert(out.end(), entry.joints.begin(), entry.joints.end());
   }
-  if (cache) cache->entries = std::move(seen);
+  if (cache) std::erase_if(cache->entries, [pass](const auto& e) { return e.second.pass != pass; });
   std::stable_sort(out.begin(), out.end(), [](const AutoFingerJoint& x, const AutoFingerJoint& y) {
     return x.length > y.length;
   });

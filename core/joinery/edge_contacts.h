@@ -12,6 +12,7 @@
 #include "joinery/finger_joints.h"
 #include "kernel/vec.h"
 #include "part/flat_part.h"
+#include "part/part_box.h"
 
 namespace varkel {
 
@@ -43,6 +44,7 @@ struct AutoFingerOptions {
   std::set<std::string> declared;  // pairKeys of part paths to skip
   double clearance = 0;
   double maxGap = 0.05;
+  const std::vector<Box3>* boxes = nullptr;  // each part's partBox, when the caller has them
 };
 
 struct AutoFingerJoint {
@@ -59,9 +61,10 @@ struct AutoFingerCache {
     FlatPartPtr a, b;       // the parts they were found for
     std::string signature;  // the options they were found with
     std::vector<AutoFingerJoint> joints;
+    size_t pass = 0;  // the last pass that met this pair
   };
   std::unordered_map<std::string, Entry> entries;  // by the two part ids joined by "\n"
-  size_t hits = 0, misses = 0;
+  size_t hits = 0, misses = 0, passes = 0;
 };
 
 // Edges of non-parallel parts that share their outer corner line, longest first. Pairs come from

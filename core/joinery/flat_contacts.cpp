@@ -28,10 +28,9 @@ bool boundsMeet(const Bounds2& x, const Bounds2& y, double tolerance) {
 
 }  // namespace
 
-std::vector<FlatContact> flatContacts(const std::vector<FlatPartPtr>& parts) {
-  std::vector<Box3> boxes;
-  boxes.reserve(parts.size());
-  for (const FlatPartPtr& p : parts) boxes.push_back(partBox(*p));
+std::vector<FlatContact> flatContacts(const std::vector<FlatPartPtr>& parts,
+                                      const std::vector<Box3>* given) {
+  const std::vector<Box3> boxes = partBoxes(parts, given);
   std::vector<FlatContact> out;
   for (auto [i, j] : sweepPairs(boxes, kContactTolerance)) {
     const FlatPart& a = *parts[i];

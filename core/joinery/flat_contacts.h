@@ -6,6 +6,7 @@
 
 #include "kernel/vec.h"
 #include "part/flat_part.h"
+#include "part/part_box.h"
 
 namespace varkel {
 
@@ -20,7 +21,8 @@ struct FlatContact {
 };
 
 // Every pair of parallel parts from different nodes whose faces touch over at least
-// kMinContactArea; pairs found by a sweep of their boxes.
-std::vector<FlatContact> flatContacts(const std::vector<FlatPartPtr>& parts);
+// kMinContactArea; pairs found by a sweep of their boxes (each part's partBox, given or made).
+std::vector<FlatContact> flatContacts(const std::vector<FlatPartPtr>& parts,
+                                      const std::vector<Box3>* boxes = nullptr);
 
 }  // namespace varkel

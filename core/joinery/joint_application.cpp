@@ -7,10 +7,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <numbers>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "joinery/axles.h"
 #include "joinery/finger_joints.h"
@@ -139,51 +141,80 @@ Vec3 worldVector(const Frame& f, Vec2 d) { return add3(scale3(f.u, d.x), scale3(
 Vec2 lerp2(Vec2 a, Vec2 b, double t) { return add2(a, scale2(sub2(b, a), t)); }
 
 // Signatures are compared, never read: numbers go in as fixed-width bytes, to a ten-thousandth of
-// a millimetre (the raw bits when that does not fit), and every list with its length first.
-template <class T>
-void appendRaw(std::string& out, T value) {
-  out.append(reinterpret_cast<const char*>(&value), sizeof value);
-}
+// a millimetre (the raw bits when that does not fit), and every list with its length first. They
+// are written into a buffer sized beforehand: a signature is made for every part on every pass.
+class SignatureWriter {
+ public:
+  explicit SignatureWriter(size_t size) : text_(size, '\0'), at_(text_.data()) {}
 
-void appendNumber(std::string& out, double x) {
-  if (std::fabs(x) < 1e14) {
-    out += 'q';
-    appendRaw(out, static_cast<int64_t>(std::llround(x * 1e4)));
-  } else {
-    out += 'r';
-    appendRaw(out, x);
+  template <class T>
+  void raw(T value) {
+    std::memcpy(at_, &value, sizeof value);
+    at_ += sizeof value;
   }
-}
-
-// A ring or line: its length, its points, then ';'.
-void appendPoints(std::string& out, const std::vector<Vec2>& points) {
-  appendRaw(out, points.size());
-  for (Vec2 p : points) {
-    appendNumber(out, p.x);
-    appendNumber(out, p.y);
+  void text(std::string_view t) {
+    std::memcpy(at_, t.data(), t.size());
+    at_ += t.size();
   }
-  out += ";";
-}
+  void number(double x) {
+    if (std::fabs(x) < 1e14) {
+      raw('q');
+      raw(static_cast<int64_t>(std::llround(x * 1e4)));
+    } else {
+      raw('r');
+      raw(x);
+    }
+  }
+  // A ring or line: its length, its points, then ';'.
+  void points(const std::vector<Vec2>& list) {
+    raw(list.size());
+    for (Vec2 p : list) {
+      number(p.x);
+      number(p.y);
+    }
+    raw(';');
+  }
+  static size_t pointsSize(const std::vector<Vec2>& list) {
+    return sizeof(size_t) + list.size() * 2 * kNumberSize + 1;
+  }
+  std::string done() && {
+    text_.resize(static_cast<size_t>(at_ - text_.data()));
+    return std::move(text_);
+  }
 
-void appendFeature(std::string& out, const Feature& f) {
-  out += f.op + "|" + f.from.value_or("") + "|";
-  appendRaw(out, f.rings.size());
-  for (const Ring& r : f.rings) appendPoints(out, r);
-}
+ private:
+  static constexpr size_t kNumberSize = 1 + sizeof(double);
+  std::string text_;
+  char* at_;
+};
 
 std::string operationsSignature(const std::vector<const Feature*>& ops,
                                 const std::vector<Polyline>* marks) {
-  std::string s;
+  size_t size = 0;
   for (const Feature* f : ops) {
-    appendFeature(s, *f);
-    s += "\n";
+    size += f->op.size() + f->from.value_or("").size() + 2 + sizeof(size_t) + 1;
+    for (const Ring& r : f->rings) size += SignatureWriter::pointsSize(r);
   }
   if (marks) {
-    s += "marks:";
-    appendRaw(s, marks->size());
-    for (const Polyline& m : *marks) appendPoints(s, m);
+    size += 6 + sizeof(size_t);
+    for (const Polyline& m : *marks) size += SignatureWriter::pointsSize(m);
   }
-  return s;
+  SignatureWriter out(size);
+  for (const Feature* f : ops) {
+    out.text(f->op);
+    out.raw('|');
+    out.text(f->from ? std::string_view(*f->from) : std::string_view());
+    out.raw('|');
+    out.raw(f->rings.size());
+    for (const Ring& r : f->rings) out.points(r);
+    out.raw('\n');
+  }
+  if (marks) {
+    out.text("marks:");
+    out.raw(marks->size());
+    for (const Polyline& m : *marks) out.points(m);
+  }
+  return std::move(out).done();
 }
 
 bool allSubtract(const std::vector<const Feature*>& ops) {
@@ -731,9 +762,16 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
     }
   }
 
+  // Boxes once for every pass below.
+  std::vector<Box3> boxes;
+  boxes.reserve(parts_.size());
+  for (const FlatPartPtr& p : parts_) boxes.push_back(partBox(*p));
   std::vector<FlatPartPtr> candidates;
-  for (const FlatPartPtr& p : parts_) {
-    if (!excludedFromAuto(*p)) candidates.push_back(p);
+  std::vector<Box3> candidateBoxes;
+  for (size_t i = 0; i < parts_.size(); ++i) {
+    if (excludedFromAuto(*parts_[i])) continue;
+    candidates.push_back(parts_[i]);
+    candidateBoxes.push_back(boxes[i]);
   }
 
   std::set<std::string> fingerPairs;
@@ -742,6 +780,7 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
     options.declared = declaredPairs;
     options.clearance = clearance_;
     if (fingerWidth_) options.fingerWidth = *fingerWidth_;
+    options.boxes = &candidateBoxes;
     std::map<std::string, int> counter;
     for (const AutoFingerJoint& found :
          autoFingerJoints(candidates, options, cache_ ? &cache_->fingers : nullptr)) {
@@ -775,11 +814,13 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
     }
     options.edgeNotches = boolOr(doc_->field("edgeTabSupports"), true);
     options.onProblem = textSink;
+    options.boxes = &candidateBoxes;
     tabs = autoTabs(candidates, options);
 
     AutoCrossOptions laps;
     laps.clearance = clearance_;
     laps.mode = "lap";
+    laps.boxes = &candidateBoxes;
     laps.declared = options.declared;
     for (const TabLayout& t : tabs) {
       laps.declared.insert(pairKey(partPathOf(t.standing), partPathOf(t.base)));
@@ -828,7 +869,7 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
   }
 
   // Flat contacts: recorded, never cut.
-  for (const FlatContact& contact : flatContacts(parts_)) {
+  for (const FlatContact& contact : flatContacts(parts_, &boxes)) {
     auto ia = byId_.find(contact.a), ib = byId_.find(contact.b);
     if (ia == byId_.end() || ib == byId_.end()) continue;
     const std::string pair = pairOf(*ia->second, *ib->second);

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "kernel/frame.h"
+#include "model/part_paths.h"
 
 namespace varkel {
 
@@ -32,9 +33,33 @@ std::vector<std::pair<size_t, size_t>> sweepPairs(const std::vector<Box3>& boxes
   return pairs;
 }
 
+std::vector<Box3> partBoxes(const std::vector<FlatPartPtr>& parts, const std::vector<Box3>* given) {
+  if (given && given->size() == parts.size()) return *given;
+  std::vector<Box3> boxes;
+  boxes.reserve(parts.size());
+  for (const FlatPartPtr& p : parts) boxes.push_back(partBox(*p));
+  return boxes;
+}
+
 std::string nodePartOf(const std::string& partId) {
   const size_t slash = partId.rfind('/');
   return slash == std::string::npos ? partId : partId.substr(0, slash);
+}
+
+std::vector<std::string> declaredCheckPaths(const std::vector<FlatPartPtr>& parts,
+                                            const std::set<std::string>& declared) {
+  std::vector<std::string> paths;
+  if (declared.empty()) return paths;
+  paths.reserve(parts.size());
+  for (const FlatPartPtr& p : parts) paths.push_back(partPathOf(p->id));
+  return paths;
+}
+
+std::string pairCacheKey(const std::string& a, const std::string& b) {
+  std::string key;
+  key.reserve(a.size() + 1 + b.size());
+  key.append(a).append(1, '\n').append(b);
+  return key;
 }
 
 bool insideRegion(const Region& region, Vec2 p) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,9 +19,19 @@ namespace varkel {
 // sorting on min x and scanning only while the next box starts before the current one ends.
 std::vector<std::pair<size_t, size_t>> sweepPairs(const std::vector<Box3>& boxes, double grow = 0);
 
+// The parts' boxes: `given` when it holds one for each part, else each part's partBox.
+std::vector<Box3> partBoxes(const std::vector<FlatPartPtr>& parts, const std::vector<Box3>* given);
+
 // The id up to its last "/" (the whole id when it has none): parts sharing it come from the
 // same node.
 std::string nodePartOf(const std::string& partId);
+
+// Each part's path, for looking its pairs up among `declared` (pair keys of part paths); empty
+// when nothing is declared, so the lookups can be skipped.
+std::vector<std::string> declaredCheckPaths(const std::vector<FlatPartPtr>& parts,
+                                            const std::set<std::string>& declared);
+// A pair's key in the automatic joints' caches: the two part ids joined by "\n".
+std::string pairCacheKey(const std::string& a, const std::string& b);
 
 // The stretches of the line p + dir·s that lie in the region, as [s0, s1] in increasing order:
 // the line's crossings with every ring, sorted and taken in pairs.

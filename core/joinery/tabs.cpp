@@ -266,15 +266,17 @@ std::optional<TabLayout> tabLayout(const FlatPart& S, const FlatPart& B,
 
 std::vector<TabLayout> autoTabs(const std::vector<FlatPartPtr>& parts,
                                 const AutoTabOptions& options) {
-  std::vector<Box3> boxes;
-  boxes.reserve(parts.size());
-  for (const FlatPartPtr& p : parts) boxes.push_back(partBox(*p));
+  const std::vector<Box3> boxes = partBoxes(parts, options.boxes);
+  std::vector<std::string> nodes;
+  nodes.reserve(parts.size());
+  for (const FlatPartPtr& p : parts) nodes.push_back(nodePartOf(p->id));
+  const std::vector<std::string> paths = declaredCheckPaths(parts, options.declared);
   std::vector<TabLayout> out;
   for (auto [i, j] : sweepPairs(boxes, kTabTolerance + options.clearance + 1)) {
     const FlatPart& a = *parts[i];
     const FlatPart& b = *parts[j];
-    if (nodePartOf(a.id) == nodePartOf(b.id)) continue;
-    if (options.declared.count(pairKey(partPathOf(a.id), partPathOf(b.id)))) continue;
+    if (nodes[i] == nodes[j]) continue;
+    if (!paths.empty() && options.declared.count(pairKey(paths[i], paths[j]))) continue;
     const double cosine = dot3(a.frame.n, b.frame.n);
     if (std::sqrt(std::max(0.0, 1 - cosine * cosine)) < kMinTabTilt) continue;
     std::optional<std::string> problem;

@@ -10,6 +10,7 @@
 
 #include "kernel/region_ops.h"
 #include "part/flat_part.h"
+#include "part/part_box.h"
 
 namespace varkel {
 
@@ -51,6 +52,7 @@ struct AutoTabOptions {
   std::function<std::optional<double>(const FlatPart& standing, const FlatPart& base)> countFor;
   bool edgeNotches = true;
   std::function<void(const std::string&)> onProblem;
+  const std::vector<Box3>* boxes = nullptr;  // each part's partBox, when the caller has them
 };
 
 // Tabs between every pair of parts that meet, pairs found by a sweep of their boxes. Each pair

@@ -1,6 +1,8 @@
 // Tree edits, identity preservation, materials, fusing and validation of documents.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "fixtures.h"
 #include "kernel/region_ops.h"
 #include "model/document_edits.h"
@@ -236,6 +238,13 @@ TEST(Document, PartPathsAndIds) {
   EXPECT_EQ(partPathOf("frente"), "frente");
   EXPECT_EQ(ownerNodeOf("g1/s2/frente"), "s2");
   EXPECT_FALSE(ownerNodeOf("frente"));
+  // Empty segments count like any other.
+  const std::vector<std::array<std::string, 3>> odd{
+      {"s2/b", "s2/b", "s2"}, {"/b", "/b", ""}, {"a//b", "/b", ""}, {"a/b/", "b/", "b"}};
+  for (const auto& [id, path, owner] : odd) {
+    EXPECT_EQ(partPathOf(id), path) << id;
+    EXPECT_EQ(ownerNodeOf(id), owner) << id;
+  }
   EXPECT_EQ(ancestorPath("g1/s2/frente"), (std::vector<std::string>{"g1", "s2"}));
   EXPECT_EQ(pairKey("s2/b", "s1/a"), "s1/a|s2/b");
 
