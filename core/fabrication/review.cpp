@@ -63,7 +63,7 @@ Path makePath(const std::vector<Vec2>& points, bool closed) {
 double boxGap(const Bounds2& a, const Bounds2& b) {
   const double dx = std::max({0.0, b.minX - a.maxX, a.minX - b.maxX});
   const double dy = std::max({0.0, b.minY - a.maxY, a.minY - b.maxY});
-  return std::hypot(dx, dy);
+  return length2({dx, dy});
 }
 
 Bounds2 segmentBox(Vec2 a, Vec2 b) {
@@ -84,7 +84,7 @@ double segmentDistance(Vec2 a, Vec2 b, Vec2 c, Vec2 d) {
 }
 
 // True when the boxes are at least `best` apart. The gap is never shorter than either of its sides,
-// so most pairs are settled without the square root (hypot is slow in WebAssembly's libc).
+// so most pairs are settled without the square root.
 bool boxesApart(const Bounds2& a, const Bounds2& b, double best) {
   const double dx = std::max({0.0, b.minX - a.maxX, a.minX - b.maxX});
   const double dy = std::max({0.0, b.minY - a.maxY, a.minY - b.maxY});

@@ -9,10 +9,6 @@ namespace {
 constexpr double kZeroLength = 1e-6;
 }  // namespace
 
-double length2(Vec2 v) { return std::hypot(v.x, v.y); }
-double length3(Vec3 v) { return std::hypot(v.x, v.y, v.z); }
-double distance2(Vec2 a, Vec2 b) { return length2(sub2(b, a)); }
-
 Vec2 normalize2(Vec2 v) {
   const double len = length2(v);
   if (len <= kZeroLength) return Vec2{};

@@ -1,6 +1,8 @@
 // 2D and 3D vectors and the arithmetic on them.
 #pragma once
 
+#include <cmath>
+
 namespace varkel {
 
 // A point or direction in a flat plane (a part's own plane, a sketch, a sheet), millimetres.
@@ -38,9 +40,18 @@ inline Vec3 cross3(Vec3 a, Vec3 b) {
   return Vec3{a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
 
-double length2(Vec2 v);
-double length3(Vec3 v);
-double distance2(Vec2 a, Vec2 b);
+// Lengths take the plain square root while the sum of squares neither overflows nor sinks
+// towards the subnormals (any length a part can have): there it is as exact as hypot, which both
+// C libraries compute several times slower. Outside that range, hypot.
+inline double length2(Vec2 v) {
+  const double s = v.x * v.x + v.y * v.y;
+  return s > 1e-290 && s < 1e290 ? std::sqrt(s) : std::hypot(v.x, v.y);
+}
+inline double length3(Vec3 v) {
+  const double s = v.x * v.x + v.y * v.y + v.z * v.z;
+  return s > 1e-290 && s < 1e290 ? std::sqrt(s) : std::hypot(v.x, v.y, v.z);
+}
+inline double distance2(Vec2 a, Vec2 b) { return length2(sub2(b, a)); }
 
 // Unit vector along v; the zero vector when |v| <= 1e-6, so callers never divide by zero.
 Vec2 normalize2(Vec2 v);
