@@ -41,31 +41,41 @@ factory({ wasmBinary: fs.readFileSync(wasmPath) }).ready.then((core) => {
     unwrap(session.open(modelText));
     utf8.decode(session.evaluate('[]', false));
   }
+  // The edit's arguments are written before the clock starts and the small replies read after it
+  // stops, as the native program's are: JSON in JavaScript is the page's work, not the core's.
+  const editArgs = [10, 5].map((x) =>
+    JSON.stringify({
+      id: firstShape,
+      set: {
+        placement: {
+          origin: { x, y: 0, z: 0 }, // never the file's own 0
+          u: { x: 1, y: 0, z: 0 },
+          v: { x: 0, y: 1, z: 0 },
+          n: { x: 0, y: 0, z: 1 },
+        },
+      },
+    }),
+  );
   const times = [];
   let reply;
   let kept = null; // the last evaluator, which holds the reply decoded below
   const begin = performance.now();
   for (let run = 0; run < minRuns || performance.now() - begin < minMs; run++) {
+    let answer;
     const start = performance.now();
     if (scenario === 'edit') {
-      const placement = {
-        origin: { x: run % 2 ? 5 : 10, y: 0, z: 0 }, // never the file's own 0
-        u: { x: 1, y: 0, z: 0 },
-        v: { x: 0, y: 1, z: 0 },
-        n: { x: 0, y: 0, z: 1 },
-      };
-      const args = JSON.stringify({ id: firstShape, set: { placement } });
-      unwrap(session.apply('updateNode', args, 'mover', run * 1000));
+      answer = session.apply('updateNode', editArgs[run % 2], 'mover', run * 1000);
       reply = session.evaluate('[]', false);
     } else {
       const evaluator = new core.Evaluator();
-      unwrap(evaluator.load(docText));
+      answer = evaluator.load(docText);
       reply = evaluator.evaluate('[]', scenario === 'manufacturing');
       if (kept) kept.delete();
       kept = evaluator;
     }
     // The core's work ends with the reply's bytes; turning them into a string is the page's.
     times.push(performance.now() - start);
+    unwrap(answer);
   }
   // Decoding is timed apart, on the last reply: between the core's runs it would sweep the caches
   // and leave its garbage to be collected in the next run, which the native program never does.

@@ -995,6 +995,7 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
     AutoCrossOptions free;
     free.mode = "free";
     free.clearance = clearance_;
+    free.boxes = &candidateBoxes;
     // Pairs joined by a comb get their crossing with the comb, below.
     free.declared = crossed_;
     free.declared.insert(declaredPairs.begin(), declaredPairs.end());
