@@ -219,11 +219,25 @@ std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool
       memo->labelsByRecord.remember(first, {group.n, labels[g]});
     }
   }
+  // A numbered record is remembered under its number and label, the same for the whole group:
+  // the tag is written once per group.
+  std::vector<std::string> tags(memo ? grouping.groups.size() : 0);
+  for (size_t g = 0; g < tags.size(); ++g) {
+    const int numbers[2] = {grouping.groups[g].n, grouping.groups[g].count};
+    std::string& tag = tags[g];
+    tag.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
+    for (const Polyline& stroke : labels[g]) {
+      const size_t n = stroke.size();
+      tag.append(reinterpret_cast<const char*>(&n), sizeof n);
+      tag.append(reinterpret_cast<const char*>(stroke.data()), n * sizeof(Vec2));
+    }
+  }
   std::vector<FlatPartPtr> out;
   out.reserve(parts.size());
   for (size_t i = 0; i < parts.size(); ++i) {
-    const Group& group = grouping.groups[grouping.groupOf[i]];
-    const std::vector<Polyline>& label = labels[grouping.groupOf[i]];
+    const size_t g = grouping.groupOf[i];
+    const Group& group = grouping.groups[g];
+    const std::vector<Polyline>& label = labels[g];
     const FlatPartPtr& part = parts[i];
     const bool sameNumber =
         part->number && part->number->n == group.n && part->number->count == group.count;
@@ -231,16 +245,8 @@ std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool
       out.push_back(part);
       continue;
     }
-    std::string tag;
     if (memo) {
-      const int numbers[2] = {group.n, group.count};
-      tag.append(reinterpret_cast<const char*>(numbers), sizeof numbers);
-      for (const Polyline& stroke : label) {
-        const size_t n = stroke.size();
-        tag.append(reinterpret_cast<const char*>(&n), sizeof n);
-        tag.append(reinterpret_cast<const char*>(stroke.data()), n * sizeof(Vec2));
-      }
-      if (FlatPartPtr known = memo->numbered.find(part, tag)) {
+      if (FlatPartPtr known = memo->numbered.find(part, tags[g])) {
         out.push_back(std::move(known));
         continue;
       }
@@ -248,7 +254,7 @@ std::vector<FlatPartPtr> numberParts(const std::vector<FlatPartPtr>& parts, bool
     auto numbered = std::make_shared<FlatPart>(*part);
     numbered->number = PartNumber{group.n, group.count};
     numbered->engrave.insert(numbered->engrave.end(), label.begin(), label.end());
-    if (memo) memo->numbered.remember(part, std::move(tag), numbered);
+    if (memo) memo->numbered.remember(part, tags[g], numbered);
     out.push_back(std::move(numbered));
   }
   return out;
