@@ -192,7 +192,7 @@ std::string operationsSignature(const std::vector<const Feature*>& ops,
                                 const std::vector<Polyline>* marks) {
   size_t size = 0;
   for (const Feature* f : ops) {
-    size += f->op.size() + f->from.value_or("").size() + 2 + sizeof(size_t) + 1;
+    size += f->op.size() + (f->from ? f->from->size() : 0) + 2 + sizeof(size_t) + 1;
     for (const Ring& r : f->rings) size += SignatureWriter::pointsSize(r);
   }
   if (marks) {
