@@ -65,21 +65,41 @@ int main(int argc, char** argv) {
     session.open(modelText);
     session.evaluate({}, false);
   }
+  // The edit's arguments are written before the clock starts, as the page's are. Inside it, each
+  // call does what the module's binding does around the same call: read the arguments, run it,
+  // write the reply.
+  const std::string editArgs[2] = {
+      R"({"id":")" + firstShape + R"(","set":{"placement":)" + movedPlacement(0) + "}}",
+      R"({"id":")" + firstShape + R"(","set":{"placement":)" + movedPlacement(1) + "}}"};
   size_t bytes = 0;
+  std::string answer;
   const Clock::time_point begin = Clock::now();
   for (int run = 0; run < minRuns || msSince(begin) < minMs; ++run) {
     Clock::time_point start = Clock::now();
     if (scenario == "edit") {
-      varkel::Json args = varkel::Json::parse(
-          R"({"id":")" + firstShape + R"(","set":{"placement":)" + movedPlacement(run) + "}}");
-      session.apply("updateNode", args, "mover", run * 1000.0);
-      bytes = session.evaluate({}, false).size();
+      answer = varkel::pageReply([&] {
+        return session.apply("updateNode", varkel::parsePageArguments(editArgs[run % 2]),
+                             std::string("mover"), run * 1000.0);
+      });
+      bytes = varkel::pageReplyText([&](std::string_view opening) {
+                return session.evaluate(varkel::parseHiddenSet("[]"), false, opening);
+              }).size();
     } else {
       varkel::PageEvaluator evaluator;
-      evaluator.load(varkel::parsePageArguments(docText));
-      bytes = evaluator.evaluate({}, scenario == "manufacturing").size();
+      answer = varkel::pageReply([&] {
+        evaluator.load(varkel::parsePageArguments(docText));
+        return varkel::Json(nullptr);
+      });
+      bytes = varkel::pageReplyText([&](std::string_view opening) {
+                return evaluator.evaluate(varkel::parseHiddenSet("[]"), scenario == "manufacturing",
+                                          opening);
+              }).size();
     }
     times.push_back(msSince(start));
+    if (answer.rfind(R"({"ok":true)", 0) != 0) {
+      std::cerr << answer << "\n";
+      return 1;
+    }
   }
   const int runs = static_cast<int>(times.size());
   std::vector<double> later(times.begin() + runs / 2, times.end());

@@ -17,33 +17,8 @@
 namespace {
 
 using varkel::Json;
-
-// Exceptions must not cross into JavaScript, where they arrive as bare numbers.
-template <typename F>
-std::string reply(F&& f) {
-  Json out;
-  try {
-    out = Json{{"ok", true}, {"result", f()}};
-  } catch (const varkel::VarkelError& e) {
-    out = Json{{"ok", false}, {"errorClass", e.errorClass()}, {"message", e.what()}};
-  } catch (const std::exception& e) {
-    out = Json{{"ok", false}, {"errorClass", "Error"}, {"message", e.what()}};
-  }
-  return varkel::jsonStringify(out);
-}
-
-// The same, for a result the core writes as text after the reply's opening, given to `f`.
-template <typename F>
-std::string replyText(F&& f) {
-  std::string text;
-  try {
-    text = f(R"({"ok":true,"result":)");
-  } catch (...) {
-    return reply([]() -> Json { throw; });
-  }
-  text += '}';
-  return text;
-}
+using varkel::pageReply;
+using varkel::pageReplyText;
 
 // Large replies go out as bytes the page decodes in one call, sparing embind's per-byte copy into a
 // JavaScript string; the view stays valid until the holder's next reply.
@@ -60,22 +35,22 @@ class ReplyBytes {
 };
 
 std::string kernelOp(const std::string& op, const std::string& argsJson) {
-  return reply([&] { return varkel::runKernelOp(op, varkel::parsePageArguments(argsJson)); });
+  return pageReply([&] { return varkel::runKernelOp(op, varkel::parsePageArguments(argsJson)); });
 }
 
 // Questions that change no model: catalogue, forms, bundles, library text, previews.
 std::string pageQuery(const std::string& op, const std::string& argsJson) {
-  return reply([&] { return varkel::runPageQuery(op, varkel::parsePageArguments(argsJson)); });
+  return pageReply([&] { return varkel::runPageQuery(op, varkel::parsePageArguments(argsJson)); });
 }
 
 std::string version() { return VARKEL_VERSION; }
 
 // The cut file ({text, mediaType}) and the PDF ({base64}) of a sheet the page shows.
 std::string sheetFile(const std::string& argsJson) {
-  return reply([&] { return varkel::sheetFileJson(varkel::parsePageArguments(argsJson)); });
+  return pageReply([&] { return varkel::sheetFileJson(varkel::parsePageArguments(argsJson)); });
 }
 std::string sheetPdf(const std::string& argsJson) {
-  return reply([&] { return varkel::sheetPdfJson(varkel::parsePageArguments(argsJson)); });
+  return pageReply([&] { return varkel::sheetPdfJson(varkel::parsePageArguments(argsJson)); });
 }
 
 std::string commandTable() { return varkel::jsonStringify(varkel::commandTable()); }
@@ -86,7 +61,7 @@ class Core {
  public:
   std::string apply(const std::string& command, const std::string& argsJson,
                     const std::string& historyKey, double nowMs) {
-    return reply([&] {
+    return pageReply([&] {
       std::optional<std::string> key;
       if (!historyKey.empty()) key = historyKey;
       return session_.apply(command, varkel::parsePageArguments(argsJson), key, nowMs);
@@ -106,23 +81,23 @@ class Core {
   }
   std::string modelFileName() const { return session_.modelFileName(); }
   std::string open(const std::string& text) {
-    return reply([&] { return session_.open(text); });
+    return pageReply([&] { return session_.open(text); });
   }
   void reset() { session_.reset(); }
   std::string restore(const std::string& saved, const std::string& backup) {
-    return reply([&] { return session_.restore(saved, backup); });
+    return pageReply([&] { return session_.restore(saved, backup); });
   }
   emscripten::val evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return bytes_.hold(replyText([&](std::string_view opening) {
+    return bytes_.hold(pageReplyText([&](std::string_view opening) {
       return session_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing, opening);
     }));
   }
   std::string review(const std::string& hiddenJson, bool manufacturing) {
-    return reply(
+    return pageReply(
         [&] { return session_.review(varkel::parseHiddenSet(hiddenJson), manufacturing); });
   }
   std::string query(const std::string& op, const std::string& argsJson) const {
-    return reply([&] { return session_.query(op, varkel::parsePageArguments(argsJson)); });
+    return pageReply([&] { return session_.query(op, varkel::parsePageArguments(argsJson)); });
   }
 
  private:
@@ -134,7 +109,7 @@ class Core {
 class Evaluator {
  public:
   std::string load(const std::string& docJson) {
-    return reply([&] {
+    return pageReply([&] {
       evaluator_.load(varkel::parsePageArguments(docJson));
       return Json(nullptr);
     });
@@ -143,7 +118,7 @@ class Evaluator {
   // hears a long search and stops it by answering false.
   std::string nest(const std::string& hiddenJson, const std::string& optionsJson,
                    emscripten::val progress) {
-    return reply([&] {
+    return pageReply([&] {
       varkel::NestingControl control;
       if (progress.typeOf().as<std::string>() == "function") {
         control.progress = [&progress](const varkel::NestingProgress& p) {
@@ -156,7 +131,7 @@ class Evaluator {
   }
   // {result, review} for the loaded document.
   emscripten::val evaluate(const std::string& hiddenJson, bool manufacturing) {
-    return bytes_.hold(replyText([&](std::string_view opening) {
+    return bytes_.hold(pageReplyText([&](std::string_view opening) {
       return evaluator_.evaluate(varkel::parseHiddenSet(hiddenJson), manufacturing, opening);
     }));
   }

@@ -497,7 +497,14 @@ std::string contextKey(const Document& doc) {
 
 EvaluationCache::Table* contextTable(const Document& doc, EvaluationCache* cache) {
   if (!cache) return nullptr;
-  std::string key = contextKey(doc);
+  EvaluationCache::LastContext& last = cache->lastContext;
+  std::shared_ptr<const Json> material = doc->fieldRecord("material");
+  std::shared_ptr<const Json> materials = doc->fieldRecord("materials");
+  std::shared_ptr<const Json> fit = doc->fieldRecord("fit");
+  if (!last.made || material != last.material || materials != last.materials || fit != last.fit) {
+    last = {std::move(material), std::move(materials), std::move(fit), contextKey(doc), true};
+  }
+  const std::string& key = last.key;
   auto context = std::find_if(cache->contexts.begin(), cache->contexts.end(),
                               [&](const auto& c) { return c.first == key; });
   if (context == cache->contexts.end()) {
@@ -652,7 +659,7 @@ std::vector<std::string> documentWarnings(const Document& doc) {
   }
   for (const NodePtr& n : doc->nodes().ordered()) {
     if (!n->isShape()) continue;
-    const std::string kind = n->sourceKind();
+    const std::string_view kind = n->sourceKind();
     const Json& source = *n->source();
     if (kind == "sketch" && n->visible()) {
       const Json* sketch = member(source, "sketch");

@@ -39,6 +39,13 @@ struct EvaluationCache {
     std::unordered_map<std::string, Built> lastById;
   };
   std::list<std::pair<std::string, Table>> contexts;  // oldest first, at most kMaxContexts
+  // The key last made and the document records it was made from: edits that leave the materials
+  // and the fit alone share those records, so the key is not written again.
+  struct LastContext {
+    std::shared_ptr<const Json> material, materials, fit;
+    std::string key;
+    bool made = false;
+  } lastContext;
   uint64_t hits = 0;
   uint64_t misses = 0;
   LabelMemo labels;

@@ -150,7 +150,7 @@ std::vector<FlatPartPtr> buildNodeParts(const Node& node, const Document& doc,
     return {};
   }
   MaterialInfo material = readMaterial(materialOf(doc, node));
-  std::string kind = node.sourceKind();
+  const std::string kind(node.sourceKind());
   std::vector<FlatPartPtr> parts;
   try {
     if (kind == "polygon") {

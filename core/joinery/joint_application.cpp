@@ -13,6 +13,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "joinery/axles.h"
 #include "joinery/finger_joints.h"
@@ -245,7 +246,8 @@ class Joiner {
   const ProblemSink& onProblem_;
 
   std::vector<FlatPartPtr> parts_;
-  std::map<std::string, FlatPartPtr> byPath_, byId_;
+  // Keyed by views into the ids of the parts they hold.
+  std::unordered_map<std::string_view, FlatPartPtr> byPath_, byId_;
   std::vector<CrossingRecord> crossings_;
   std::set<std::string> crossed_;                    // pairKeys of paths that have a crossing
   std::map<std::string, std::vector<Feature>> ops_;  // by part id, in order
@@ -713,8 +715,10 @@ JoinResult Joiner::run(const std::vector<FlatPartPtr>& input) {
   // Lugs first: everything else cuts the outline that includes them.
   const Json* lugs = doc_->field("lugs");
   parts_ = lugs && lugs->is_array() && !lugs->empty() ? applyLugs(doc_, input, textSink) : input;
+  byPath_.reserve(parts_.size());
+  byId_.reserve(parts_.size());
   for (const FlatPartPtr& p : parts_) {
-    byPath_.try_emplace(partPathOf(p->id), p);
+    byPath_.try_emplace(partPathIn(p->id), p);
     byId_.try_emplace(p->id, p);
   }
 

@@ -46,6 +46,12 @@ Node::Node(std::vector<Field> fields) : fields_(std::move(fields)) {
   id_ = stringOf(field("id"));
   name_ = stringOf(field("name"));
   kind_ = stringOf(field("kind"));
+  source_ = field("source");
+  if (const Json* k = source_ ? member(*source_, "kind") : nullptr; k && k->is_string()) {
+    sourceKind_ = k->get_ref<const std::string&>();
+  }
+  const Json* v = field("visible");
+  visible_ = !(v && v->is_boolean() && !v->get<bool>());
   if (const Json* p = field("placement")) placement_ = frameFromJsonLenient(*p);
   if (const Json* c = field("children"); c && c->is_array()) {
     children_.reserve(c->size());
@@ -79,21 +85,11 @@ Json Node::toJson() const {
   return out;
 }
 
-bool Node::visible() const {
-  const Json* v = field("visible");
-  return !(v && v->is_boolean() && !v->get<bool>());
-}
-
 const Json* Node::field(std::string_view key) const {
   for (const Field& f : fields_) {
     if (f.key == key) return f.value.get();
   }
   return nullptr;
-}
-
-std::string Node::sourceKind() const {
-  const Json* s = source();
-  return s ? stringOf(member(*s, "kind")) : std::string();
 }
 
 std::optional<std::string> Node::stringField(std::string_view key) const {

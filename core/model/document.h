@@ -42,14 +42,14 @@ class Node : public std::enable_shared_from_this<Node> {
     return placement_.value_or(fallback);
   }
   // Absent counts as visible; only an explicit false hides.
-  bool visible() const;
+  bool visible() const { return visible_; }
   const std::vector<std::string>& children() const { return children_; }
 
   // A field of the node object; nullptr when absent.
   const Json* field(std::string_view key) const;
-  const Json* source() const { return field("source"); }
+  const Json* source() const { return source_; }
   // The source's kind, empty when there is none.
-  std::string sourceKind() const;
+  std::string_view sourceKind() const { return sourceKind_; }
   // A string field, nothing when absent or not a string.
   std::optional<std::string> stringField(std::string_view key) const;
 
@@ -74,6 +74,10 @@ class Node : public std::enable_shared_from_this<Node> {
   std::vector<Field> fields_;
   std::shared_ptr<const Json> notObject_;  // a node that is not an object, kept as read
   std::string id_, name_, kind_;
+  // Read once: the walk and the rules after each edit ask every node for them.
+  const Json* source_ = nullptr;
+  std::string_view sourceKind_;  // within the source, which the node shares and never changes
+  bool visible_ = true;
   std::optional<Frame> placement_;
   std::vector<std::string> children_;
 };

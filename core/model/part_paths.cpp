@@ -32,10 +32,12 @@ std::pair<size_t, size_t> lastTwoSegments(std::string_view id) {
 
 }  // namespace
 
-std::string partPathOf(std::string_view id) {
+std::string_view partPathIn(std::string_view id) {
   const size_t start = lastTwoSegments(id).first;
-  return std::string(start == std::string_view::npos ? id : id.substr(start));
+  return start == std::string_view::npos ? id : id.substr(start);
 }
+
+std::string partPathOf(std::string_view id) { return std::string(partPathIn(id)); }
 
 std::optional<std::string> ownerNodeOf(std::string_view id) {
   const auto [start, last] = lastTwoSegments(id);

@@ -10,6 +10,8 @@ namespace varkel {
 
 // The last two "/"-separated segments of a part id; the id itself when it has no "/".
 std::string partPathOf(std::string_view id);
+// The same, as a view into `id`.
+std::string_view partPathIn(std::string_view id);
 // The second-to-last segment: the shape node that made the part.
 std::optional<std::string> ownerNodeOf(std::string_view id);
 // All segments but the last (the node path); empty when there is no "/".

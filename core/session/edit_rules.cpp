@@ -14,7 +14,7 @@ constexpr size_t kMemoSize = 4;
 bool hasPivotingLids(const Document& doc) {
   const std::vector<NodePtr>& nodes = doc->nodes().ordered();
   return std::any_of(nodes.begin(), nodes.end(), [](const NodePtr& n) {
-    std::string kind = n->sourceKind();
+    const std::string_view kind = n->sourceKind();
     return kind == "t-lid" || kind == "stepped-lid";
   });
 }

@@ -58,7 +58,7 @@ Json flexBoxWarnings(const Json& params, const MaterialInfo& material, const Fit
 
 Json generatorReadouts(const Document& doc, std::string_view id) {
   NodePtr node = shapeNode(doc, id);
-  const std::string kind = node->sourceKind();
+  const std::string kind(node->sourceKind());
   const MaterialInfo material = readMaterial(materialOf(doc, *node));
   const Json params = paramsOfSource(*node->source());
   const GeneratorEntry* entry = findGenerator(kind);

@@ -70,7 +70,7 @@ LidFit fitLidToBox(const Document& doc, std::string_view lidId, std::string_view
   Json source = *lidNode->source();
   Json params =
       source.contains("params") && source["params"].is_object() ? source["params"] : empty;
-  const std::string kind = lidNode->sourceKind();
+  const std::string kind(lidNode->sourceKind());
   std::vector<std::string> notes;
   Frame placement;
   if (kind == "t-lid") {

@@ -24,7 +24,7 @@ HiddenSet parseHiddenSet(const std::string& text) {
 Json parsePageArguments(const std::string& text) {
   auto args = parseJson(text);
   if (!args) throw DocumentError("los datos no son JSON válido");
-  return *args;
+  return std::move(*args);
 }
 
 Json PageSession::apply(std::string_view command, const Json& args,

@@ -3,6 +3,7 @@
 // the binding turns them into values.
 #pragma once
 
+#include <exception>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include "session/history.h"
 #include "session/result_json.h"
 #include "session/view_evaluator.h"
+#include "support/errors.h"
 
 namespace varkel {
 
@@ -18,6 +20,35 @@ namespace varkel {
 HiddenSet parseHiddenSet(const std::string& text);
 // Arguments sent by the page; DocumentError when the text is not JSON.
 Json parsePageArguments(const std::string& text);
+
+// The page's reply to a call: {"ok": true, "result": f()} as text, or the refusal as a value
+// ({"ok": false, errorClass, message}): exceptions must not cross into JavaScript, where they
+// arrive as bare numbers.
+template <typename F>
+std::string pageReply(F&& f) {
+  Json out;
+  try {
+    out = Json{{"ok", true}, {"result", f()}};
+  } catch (const VarkelError& e) {
+    out = Json{{"ok", false}, {"errorClass", e.errorClass()}, {"message", e.what()}};
+  } catch (const std::exception& e) {
+    out = Json{{"ok", false}, {"errorClass", "Error"}, {"message", e.what()}};
+  }
+  return jsonStringify(out);
+}
+
+// The same, for a result the core writes as text after the reply's opening, given to `f`.
+template <typename F>
+std::string pageReplyText(F&& f) {
+  std::string text;
+  try {
+    text = f(R"({"ok":true,"result":)");
+  } catch (...) {
+    return pageReply([]() -> Json { throw; });
+  }
+  text += '}';
+  return text;
+}
 
 class PageSession {
  public:
