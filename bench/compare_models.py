@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Runs the same model files natively and in the WebAssembly module, each case in a fresh process,
 and prints the first run and the steady state (median of the later runs) side by side. Each case
-runs in several processes, native and module in turn, and the median process is printed: one
-process's figures wander by a quarter or more with where the system put it."""
+runs in several processes, native and module in turn, and the median process is printed. Every
+process runs on the same processor (the first this one may use, unless told otherwise): processors
+of a virtual machine may differ in speed (on one of ours the second ran every case 1.6 times slower
+than the first, natively and in the module alike), and a process left to the system's choice shows
+the speed of whichever it landed on."""
 import argparse
 import glob
 import json
@@ -13,8 +16,9 @@ import sys
 SCENARIOS = ["plain", "manufacturing", "edit"]
 
 
-def timing(cmd):
-    out = subprocess.run(cmd, check=True, capture_output=True, text=True).stdout
+def timing(cmd, cpu):
+    pin = (lambda: os.sched_setaffinity(0, {cpu})) if cpu is not None else None
+    out = subprocess.run(cmd, check=True, capture_output=True, text=True, preexec_fn=pin).stdout
     return json.loads(out.strip().splitlines()[-1])
 
 
@@ -33,8 +37,11 @@ def main():
                         help="seconds per process, at least: the module's optimising tier needs "
                              "a few hundred runs of a small edit to take over")
     parser.add_argument("--processes", type=int, default=3, help="fresh processes per case")
+    parser.add_argument("--cpu", type=int, default=min(os.sched_getaffinity(0)),
+                        help="the processor every process runs on; -1 leaves it to the system")
     parser.add_argument("models", nargs="*")
     args = parser.parse_args()
+    cpu = None if args.cpu < 0 else args.cpu
     models = args.models or sorted(glob.glob(os.path.join(here, "models", "*.varkel")))
     node = ["node", "--no-experimental-fetch", os.path.join(here, "model_timings.cjs"),
             args.wasm]
@@ -48,8 +55,8 @@ def main():
         for scenario in SCENARIOS:
             natives, modules = [], []
             for _ in range(max(1, args.processes)):
-                natives.append(timing([args.native, model, scenario, *counts]))
-                modules.append(timing(node + [model, scenario, *counts]))
+                natives.append(timing([args.native, model, scenario, *counts], cpu))
+                modules.append(timing(node + [model, scenario, *counts], cpu))
             n = {key: median_of(natives, key) for key in ("first", "steady")}
             w = {key: median_of(modules, key) for key in ("first", "steady", "decode")}
             steady = w["steady"] / n["steady"]
@@ -59,10 +66,11 @@ def main():
                 n["steady"], w["steady"], steady, w["decode"]))
             sys.stdout.flush()
     print("steady state: WebAssembly at most %.2f times native (%d processes per case, each "
-          "running at least %d times and %g s, the median process shown; 1st is the first run in "
-          "a fresh process; ms is the median of the later half of the runs until the reply is "
+          "running at least %d times and %g s on %s, the median process shown; 1st is the first "
+          "run in a fresh process; ms is the median of the later half of the runs until the reply is "
           "ready; decode ms is the page turning the reply's bytes into text, timed apart, not in "
-          "either)" % (worst, max(1, args.processes), args.runs, args.seconds))
+          "either)" % (worst, max(1, args.processes), args.runs, args.seconds,
+                       "processor %d" % cpu if cpu is not None else "any processor"))
 
 
 if __name__ == "__main__":

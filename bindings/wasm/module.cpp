@@ -2,6 +2,7 @@
 #include <emscripten/bind.h>
 #include <emscripten/val.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,22 @@ class ReplyBytes {
  private:
   std::string text_;
 };
+
+// A long text from the page, written into the module's memory by the engine's own encoder. embind's
+// copy of a string measures and encodes it one character at a time in JavaScript: for a document
+// of a megabyte that took longer than reading its JSON. The buffer is sized for the worst case,
+// three bytes per UTF-16 unit, and nothing allocates between making the view and filling it.
+std::string textFrom(const emscripten::val& text) {
+  if (!text.isString()) throw varkel::DocumentError("los datos no son texto");
+  static const emscripten::val encoder = emscripten::val::global("TextEncoder").new_();
+  const size_t units = text["length"].as<size_t>();
+  std::unique_ptr<char[]> buffer(new char[3 * units + 1]);
+  const emscripten::val view(
+      emscripten::typed_memory_view(3 * units + 1, reinterpret_cast<unsigned char*>(buffer.get())));
+  const size_t written =
+      encoder.call<emscripten::val>("encodeInto", text, view)["written"].as<size_t>();
+  return std::string(buffer.get(), written);
+}
 
 std::string kernelOp(const std::string& op, const std::string& argsJson) {
   return pageReply([&] { return varkel::runKernelOp(op, varkel::parsePageArguments(argsJson)); });
@@ -80,8 +97,8 @@ class Core {
     return session_.modelText(nowMs, pretty);
   }
   std::string modelFileName() const { return session_.modelFileName(); }
-  std::string open(const std::string& text) {
-    return pageReply([&] { return session_.open(text); });
+  std::string open(const emscripten::val& text) {
+    return pageReply([&] { return session_.open(textFrom(text)); });
   }
   void reset() { session_.reset(); }
   std::string restore(const std::string& saved, const std::string& backup) {
@@ -108,9 +125,9 @@ class Core {
 // The background evaluator (the worker's side).
 class Evaluator {
  public:
-  std::string load(const std::string& docJson) {
+  std::string load(const emscripten::val& docJson) {
     return pageReply([&] {
-      evaluator_.load(varkel::parsePageArguments(docJson));
+      evaluator_.load(varkel::parsePageArguments(textFrom(docJson)));
       return Json(nullptr);
     });
   }

@@ -121,6 +121,16 @@ function checkCore(core) {
   check(reply.ok && Array.isArray(reread.holes) && reread.holes.length === 0, 'open fills holes');
   delete reread.holes;
   check(JSON.stringify(reread) === model.snapshot(), 'open round trip');
+  // Long texts enter the module through the engine's encoder: every kind of character arrives as
+  // UTF-8, a lone surrogate as U+FFFD, and what is not text is refused as a value.
+  const named = JSON.parse(text);
+  named.doc.name = 'Caja ñandú «grande» 📦 @ fin';
+  const withSurrogate = JSON.stringify(named).replace('📦 @', '📦 \uD800');
+  check(JSON.parse(opened.open(withSurrogate)).ok &&
+    JSON.parse(opened.snapshot()).name === 'Caja ñandú «grande» 📦 \uFFFD fin', 'open non-ASCII');
+  const notText = JSON.parse(opened.open(42));
+  check(!notText.ok && notText.errorClass === 'DocumentError' &&
+    notText.message === 'los datos no son texto', 'open refuses what is not text');
   const bad = JSON.parse(opened.open(text.slice(0, 50)));
   check(!bad.ok && bad.errorClass === 'DocumentError' &&
     bad.message === 'el archivo no es JSON: puede estar cortado o no ser un modelo', 'bad file');
