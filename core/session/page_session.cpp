@@ -72,7 +72,7 @@ Json PageSession::review(const HiddenSet& hidden, bool manufacturing) {
   return reviewJson(doc, *view_.evaluateForView(doc, hidden, manufacturing));
 }
 
-void PageEvaluator::load(const Json& doc) { doc_ = DocumentData::fromJson(doc); }
+void PageEvaluator::load(Json doc) { doc_ = DocumentData::fromJson(std::move(doc)); }
 
 std::string PageEvaluator::evaluate(const HiddenSet& hidden, bool manufacturing,
                                     std::string_view prefix) {

@@ -95,7 +95,7 @@ class PageSession {
 // for the copy it has.
 class PageEvaluator {
  public:
-  void load(const Json& doc);
+  void load(Json doc);
   // {"result": view result, "review": items} as text, after `prefix`.
   std::string evaluate(const HiddenSet& hidden, bool manufacturing, std::string_view prefix = {});
   // The loaded document's parts nested under other options (the optimise dialog's run), as the page

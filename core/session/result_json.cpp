@@ -225,6 +225,68 @@ void appendHashedPart(std::string& out, const FlatPart& part) {
   out += "\"}";
 }
 
+void appendRegion(std::string& out, const Region& region) {
+  out += "{\"outer\":";
+  appendPoints(out, region.outer);
+  out += ",\"holes\":";
+  appendLines(out, region.holes);
+  out += '}';
+}
+
+// toJson(layout) as text, written in place: a layout repeats every part's cut outline, and building
+// it as JSON values first cost more than nesting the sheets.
+void appendLayout(std::string& out, const SheetLayout& layout) {
+  out += "{\"sheets\":[";
+  for (size_t s = 0; s < layout.sheets.size(); ++s) {
+    const SheetRecord& sheet = layout.sheets[s];
+    out += s > 0 ? ",{\"index\":" : "{\"index\":";
+    appendNumber(out, sheet.index);
+    out += ",\"sheet\":{\"width\":";
+    appendNumber(out, sheet.sheet.width);
+    out += ",\"height\":";
+    appendNumber(out, sheet.sheet.height);
+    out += ",\"margin\":";
+    appendNumber(out, sheet.sheet.margin);
+    out += "},\"materialId\":";
+    out += jsonQuote(sheet.materialId);
+    out += ",\"items\":[";
+    for (size_t i = 0; i < sheet.items.size(); ++i) {
+      const Placement& item = sheet.items[i];
+      out += i > 0 ? ",{\"part\":" : "{\"part\":";
+      out += item.part ? jsonQuote(item.part->id) : std::string("null");
+      out += ",\"cut\":[";
+      for (size_t r = 0; r < item.cut.size(); ++r) {
+        if (r > 0) out += ',';
+        appendRegion(out, item.cut[r]);
+      }
+      out += "],\"openCuts\":";
+      appendLines(out, item.openCuts);
+      out += ",\"engrave\":";
+      appendLines(out, item.engrave);
+      out += ",\"x\":";
+      appendNumber(out, item.x);
+      out += ",\"y\":";
+      appendNumber(out, item.y);
+      out += ",\"rotation\":";
+      appendNumber(out, item.rotation);
+      out += ",\"shift\":{\"x\":";
+      appendNumber(out, item.shift.x);
+      out += ",\"y\":";
+      appendNumber(out, item.shift.y);
+      out += "}}";
+    }
+    out += "]}";
+  }
+  out += "],\"unplaced\":[";
+  for (size_t i = 0; i < layout.unplaced.size(); ++i) {
+    if (i > 0) out += ',';
+    out += jsonQuote(layout.unplaced[i]->id);
+  }
+  out += "],\"usage\":";
+  appendNumber(out, layout.usage);
+  out += '}';
+}
+
 // Room for a part's text: points are most of it.
 size_t estimatedSize(const std::vector<FlatPartPtr>& parts) {
   size_t points = 0;
@@ -343,13 +405,23 @@ void appendViewResultText(std::string& out, const ViewResult& result, bool manuf
   } else {
     out += "null";
   }
-  const std::string rest = jsonStringify(fieldsAfterAssembly(result, manufacturing));
-  if (rest.size() > 2) {
-    out += ',';
-    out.append(rest, 1);
-  } else {
-    out += '}';
+  out += ",\"warnings\":";
+  out += jsonStringify(Json(result.warnings));
+  out += ",\"jointProblems\":";
+  out += jsonStringify(Json(problemTexts(result.jointProblems)));
+  out += ",\"error\":";
+  out += result.error ? jsonQuote(*result.error) : std::string("null");
+  if (manufacturing) {
+    out += ",\"nesting\":";
+    if (result.nesting) {
+      appendLayout(out, *result.nesting);
+    } else {
+      out += "null";
+    }
+    out += ",\"stats\":";
+    out += result.stats ? jsonStringify(toJson(*result.stats)) : std::string("null");
   }
+  out += '}';
 }
 
 }  // namespace varkel

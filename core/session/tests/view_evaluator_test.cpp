@@ -131,8 +131,12 @@ TEST(ViewEvaluator, ContentHashesFollowWhatChanged) {
       toJson(*ViewEvaluator().evaluateForView(withGuide, {}, false), false)["assembly"]["guides"]
           .size(),
       1u);
+  // A part larger than any sheet is left unplaced by the layout.
+  Document withHuge =
+      addChild(withGuide, withGuide->rootId(), makeShapeNode("Enorme", rect(0, 0, 5000, 5000)));
+  ASSERT_EQ(ViewEvaluator().evaluateForView(withHuge, {}, true)->nesting->unplaced.size(), 1u);
   PartTextMemo memo;
-  for (const Document& doc : {m.doc, moved, withVoid, withGuide, Model().doc}) {
+  for (const Document& doc : {m.doc, moved, withVoid, withGuide, withHuge, Model().doc}) {
     for (bool manufacturing : {false, true}) {
       ViewEvaluator view;
       ViewResultPtr result = view.evaluateForView(doc, {}, manufacturing);
@@ -146,7 +150,9 @@ TEST(ViewEvaluator, ContentHashesFollowWhatChanged) {
   }
   ViewResult failed;
   failed.error = "sin piezas";
-  EXPECT_EQ(viewResultText(failed, false), jsonStringify(toJson(failed, false)));
+  for (bool manufacturing : {false, true}) {
+    EXPECT_EQ(viewResultText(failed, manufacturing), jsonStringify(toJson(failed, manufacturing)));
+  }
 }
 
 TEST(ViewEvaluator, ReviewReadsTheProblemsThenTheError) {
