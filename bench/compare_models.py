@@ -5,7 +5,9 @@ runs in several processes, native and module in turn, and the median process is 
 process runs on the same processor (the first this one may use, unless told otherwise): processors
 of a virtual machine may differ in speed (on one of ours the second ran every case 1.6 times slower
 than the first, natively and in the module alike), and a process left to the system's choice shows
-the speed of whichever it landed on."""
+the speed of whichever it landed on. The same processor's speed also drifts over minutes with what
+else the host runs, so each native process is followed at once by a module process, and the ratio
+printed is the median of these pairs' ratios rather than the ratio of the two medians."""
 import argparse
 import glob
 import json
@@ -59,15 +61,18 @@ def main():
                 modules.append(timing(node + [model, scenario, *counts], cpu))
             n = {key: median_of(natives, key) for key in ("first", "steady")}
             w = {key: median_of(modules, key) for key in ("first", "steady", "decode")}
-            steady = w["steady"] / n["steady"]
+            pairs = [{"first": m["first"] / a["first"], "steady": m["steady"] / a["steady"]}
+                     for a, m in zip(natives, modules)]
+            steady = median_of(pairs, "steady")
             worst = max(worst, steady)
             print("%-18s %-14s %10.2f %10.2f %6.2fx %10.3f %10.3f %6.2fx %10.3f" % (
-                os.path.basename(model), scenario, n["first"], w["first"], w["first"] / n["first"],
+                os.path.basename(model), scenario, n["first"], w["first"], median_of(pairs, "first"),
                 n["steady"], w["steady"], steady, w["decode"]))
             sys.stdout.flush()
     print("steady state: WebAssembly at most %.2f times native (%d processes per case, each "
           "running at least %d times and %g s on %s, the median process shown; 1st is the first "
-          "run in a fresh process; ms is the median of the later half of the runs until the reply is "
+          "run in a fresh process; ratios are medians of the ratios of pairs of processes run one after "
+          "the other; ms is the median of the later half of the runs until the reply is "
           "ready; decode ms is the page turning the reply's bytes into text, timed apart, not in "
           "either)" % (worst, max(1, args.processes), args.runs, args.seconds,
                        "processor %d" % cpu if cpu is not None else "any processor"))

@@ -28,7 +28,11 @@ template <typename F>
 std::string pageReply(F&& f) {
   Json out;
   try {
-    out = Json{{"ok", true}, {"result", f()}};
+    // The opening is written as text around the result's, sparing a copy of the result.
+    std::string text = R"({"ok":true,"result":)";
+    text += jsonStringify(f());
+    text += '}';
+    return text;
   } catch (const VarkelError& e) {
     out = Json{{"ok", false}, {"errorClass", e.errorClass()}, {"message", e.what()}};
   } catch (const std::exception& e) {
