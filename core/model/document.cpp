@@ -43,20 +43,48 @@ std::optional<Frame> frameFromJsonLenient(const Json& value) {
 // ---- Node
 
 Node::Node(std::vector<Field> fields) : fields_(std::move(fields)) {
-  id_ = stringOf(field("id"));
-  name_ = stringOf(field("name"));
-  kind_ = stringOf(field("kind"));
-  source_ = field("source");
-  if (const Json* k = source_ ? member(*source_, "kind") : nullptr; k && k->is_string()) {
-    sourceKind_ = k->get_ref<const std::string&>();
+  for (const char* key : {"id", "name", "kind", "source", "visible", "placement", "children"}) {
+    readField(key);
   }
-  const Json* v = field("visible");
-  visible_ = !(v && v->is_boolean() && !v->get<bool>());
-  if (const Json* p = field("placement")) placement_ = frameFromJsonLenient(*p);
-  if (const Json* c = field("children"); c && c->is_array()) {
-    children_.reserve(c->size());
-    for (const Json& child : *c) {
-      children_.push_back(child.is_string() ? child.get<std::string>() : jsonStringify(child));
+}
+
+Node::Node(const Node& base, std::vector<Field> fields, std::string_view changed)
+    : fields_(std::move(fields)),
+      id_(base.id_),
+      name_(base.name_),
+      kind_(base.kind_),
+      source_(base.source_),
+      sourceKind_(base.sourceKind_),
+      visible_(base.visible_),
+      placement_(base.placement_),
+      children_(base.children_) {
+  readField(changed);
+}
+
+void Node::readField(std::string_view key) {
+  const Json* value = field(key);
+  if (key == "id") {
+    id_ = stringOf(value);
+  } else if (key == "name") {
+    name_ = stringOf(value);
+  } else if (key == "kind") {
+    kind_ = stringOf(value);
+  } else if (key == "source") {
+    source_ = value;
+    const Json* k = value ? member(*value, "kind") : nullptr;
+    sourceKind_ = k && k->is_string() ? std::string_view(k->get_ref<const std::string&>())
+                                      : std::string_view();
+  } else if (key == "visible") {
+    visible_ = !(value && value->is_boolean() && !value->get<bool>());
+  } else if (key == "placement") {
+    placement_ = value ? frameFromJsonLenient(*value) : std::nullopt;
+  } else if (key == "children") {
+    children_.clear();
+    if (value && value->is_array()) {
+      children_.reserve(value->size());
+      for (const Json& child : *value) {
+        children_.push_back(child.is_string() ? child.get<std::string>() : jsonStringify(child));
+      }
     }
   }
 }
@@ -128,7 +156,7 @@ NodePtr Node::with(std::string_view key, Json value) const {
   } else {
     fields.push_back({std::string(key), std::move(shared)});
   }
-  return NodePtr(new Node(std::move(fields)));
+  return NodePtr(new Node(*this, std::move(fields), key));
 }
 
 NodePtr Node::without(std::string_view key) const {
@@ -138,7 +166,7 @@ NodePtr Node::without(std::string_view key) const {
   for (const Field& f : fields_) {
     if (f.key != key) fields.push_back(f);
   }
-  return NodePtr(new Node(std::move(fields)));
+  return NodePtr(new Node(*this, std::move(fields), key));
 }
 
 NodePtr Node::withPlacement(const Frame& frame) const {

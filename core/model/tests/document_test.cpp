@@ -137,6 +137,47 @@ TEST(Document, DeletingAWallTakesItsHiddenGuideUnlessStillNeeded) {
   }
 }
 
+// An edited node answers every question as the same node read afresh from its JSON.
+TEST(Document, EditedNodeReadsLikeAFreshOne) {
+  const NodePtr base =
+      makeShapeNode("Placa", Json{{"kind", "polygon"}})->with("children", Json::array({"a"}));
+  const Json moved = toJson(makeFrame({5, 0, 0}, {1, 0, 0}, {0, 0, 1}));
+  const std::vector<NodePtr> edited = {
+      base->with("id", "otro"),
+      base->with("name", "Base"),
+      base->with("kind", "group"),
+      base->with("source", Json{{"kind", "sketch"}}),
+      base->with("source", 3),
+      base->with("visible", false),
+      base->with("placement", moved),
+      base->with("placement", "no es un marco"),
+      base->with("children", Json::array({"b", 7})),
+      base->with("materialId", "mdf-3"),
+      base->without("source"),
+      base->without("placement"),
+      base->without("children"),
+      base->without("visible"),
+  };
+  for (const NodePtr& n : edited) {
+    const NodePtr fresh = Node::fromJson(n->toJson());
+    SCOPED_TRACE(jsonStringify(n->toJson()));
+    EXPECT_EQ(n->id(), fresh->id());
+    EXPECT_EQ(n->name(), fresh->name());
+    EXPECT_EQ(n->kind(), fresh->kind());
+    EXPECT_EQ(n->sourceKind(), fresh->sourceKind());
+    EXPECT_EQ(n->source() != nullptr, fresh->source() != nullptr);
+    EXPECT_EQ(n->visible(), fresh->visible());
+    EXPECT_EQ(n->placement().has_value(), fresh->placement().has_value());
+    if (n->placement() && fresh->placement()) {
+      EXPECT_EQ(n->placement()->origin, fresh->placement()->origin);
+    }
+    EXPECT_EQ(n->children(), fresh->children());
+  }
+  EXPECT_EQ(edited[6]->placementOr().origin, (Vec3{5, 0, 0}));
+  EXPECT_EQ(edited[3]->sourceKind(), "sketch");
+  EXPECT_FALSE(edited[5]->visible());
+}
+
 TEST(Document, RaiseCurvedWall) {
   Document doc = newDocument(materialPreset("ply-3"), defaultFit());
   NodePtr sketch = makeShapeNode("Curva", sketchSource(3))->with("materialId", "mdf-3");
