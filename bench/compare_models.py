@@ -71,8 +71,8 @@ def main():
             sys.stdout.flush()
     print("steady state: WebAssembly at most %.2f times native (%d processes per case, each "
           "running at least %d times and %g s on %s, the median process shown; 1st is the first "
-          "run in a fresh process; ratios are medians of the ratios of pairs of processes run one after "
-          "the other; ms is the median of the later half of the runs until the reply is "
+          "run in a fresh process; ratios are medians of the ratios of pairs of processes run one "
+          "after the other; ms is the median of the later half of the runs until the reply is "
           "ready; decode ms is the page turning the reply's bytes into text, timed apart, not in "
           "either)" % (worst, max(1, args.processes), args.runs, args.seconds,
                        "processor %d" % cpu if cpu is not None else "any processor"))

@@ -48,19 +48,6 @@ Node::Node(std::vector<Field> fields) : fields_(std::move(fields)) {
   }
 }
 
-Node::Node(const Node& base, std::vector<Field> fields, std::string_view changed)
-    : fields_(std::move(fields)),
-      id_(base.id_),
-      name_(base.name_),
-      kind_(base.kind_),
-      source_(base.source_),
-      sourceKind_(base.sourceKind_),
-      visible_(base.visible_),
-      placement_(base.placement_),
-      children_(base.children_) {
-  readField(changed);
-}
-
 void Node::readField(std::string_view key) {
   const Json* value = field(key);
   if (key == "id") {
@@ -156,7 +143,7 @@ NodePtr Node::with(std::string_view key, Json value) const {
   } else {
     fields.push_back({std::string(key), std::move(shared)});
   }
-  return NodePtr(new Node(*this, std::move(fields), key));
+  return NodePtr(new Node(std::move(fields)));
 }
 
 NodePtr Node::without(std::string_view key) const {
@@ -166,7 +153,7 @@ NodePtr Node::without(std::string_view key) const {
   for (const Field& f : fields_) {
     if (f.key != key) fields.push_back(f);
   }
-  return NodePtr(new Node(*this, std::move(fields), key));
+  return NodePtr(new Node(std::move(fields)));
 }
 
 NodePtr Node::withPlacement(const Frame& frame) const {

@@ -71,10 +71,7 @@ class Node : public std::enable_shared_from_this<Node> {
 
  private:
   explicit Node(std::vector<Field> fields);
-  // A node edited from `base` in the field `changed` only: what it reads from its other fields is
-  // taken from `base`, whose records it shares.
-  Node(const Node& base, std::vector<Field> fields, std::string_view changed);
-  // Reads again what the node keeps from the field `key`.
+  // Reads what the node keeps from the field `key`.
   void readField(std::string_view key);
   std::vector<Field> fields_;
   std::shared_ptr<const Json> notObject_;  // a node that is not an object, kept as read

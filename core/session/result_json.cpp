@@ -405,12 +405,10 @@ void appendViewResultText(std::string& out, const ViewResult& result, bool manuf
   } else {
     out += "null";
   }
-  out += ",\"warnings\":";
-  out += jsonStringify(Json(result.warnings));
-  out += ",\"jointProblems\":";
-  out += jsonStringify(Json(problemTexts(result.jointProblems)));
-  out += ",\"error\":";
-  out += result.error ? jsonQuote(*result.error) : std::string("null");
+  // The fields every result has, then the manufacturing ones, the layout written in place.
+  const std::string rest = jsonStringify(fieldsAfterAssembly(result, false));
+  out += ',';
+  out.append(rest, 1, rest.size() - 2);
   if (manufacturing) {
     out += ",\"nesting\":";
     if (result.nesting) {
